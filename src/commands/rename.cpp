@@ -1,0 +1,6 @@
+// Placeholder until this command family is built; its owner replaces this file.
+#include "commands/commands.h"
+
+namespace zebsh {
+void renameCommand(char*, char*) {}
+}  // namespace zebsh

@@ -1,0 +1,29 @@
+// The recovery point at the head of every turn. A non-local exit is a C++ exception carrying
+// the recovery code; runTurn catches it and carries out the code's action. Objects on the way
+// are unwound, so nothing a command held is leaked.
+#pragma once
+
+#include <cstdint>
+
+namespace zebsh {
+
+enum RecoveryCode : uint16_t {
+  Abort = 1,
+  MemoryExhausted = 3,  // 2 is handled alike
+  NameTooLong = 4,
+};
+
+struct RecoveryExit {
+  uint16_t code;
+};
+
+// Never returns; a request to raise 0 raises 1.
+[[noreturn]] void raiseRecovery(uint16_t code);
+
+// Sets lastReturnCode and leaves with Abort (Ctrl-Break, Ctrl-C in PAUSE).
+[[noreturn]] void interruptCommand(uint16_t code);
+
+// True once the first turn has recorded its recovery point; a break before that is held.
+bool recoveryPointReady();
+
+}  // namespace zebsh

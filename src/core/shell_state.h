@@ -1,0 +1,69 @@
+// The shell's global state: what start-up establishes and every part of the shell reads.
+// It lives in one object so that a test (or a second shell in one process) can start afresh
+// with resetShellState().
+#pragma once
+
+#include <cstdint>
+
+#include "host/dos_services.h"
+#include "host/native_services.h"
+
+namespace zebsh {
+
+struct ForState;
+struct BatchContext;
+
+struct ShellState {
+  char commandTail[128] = {};
+  // Console buffered-input record: [0] capacity, [1] count, text from [2].
+  uint8_t inputBuffer[132] = {};
+  char* pendingText = nullptr;  // rest of the current command text, inside inputBuffer
+
+  uint16_t currentDrive = 0;  // 0 = A
+  char switchChar = '/';
+  char pathSeparator = '\\';
+  char pathSeparatorText[2] = {'\\', 0};
+  uint16_t breakSetting = 1;
+  uint16_t lastReturnCode = 0;
+  bool echoOn = false;
+  bool newlineOwed = false;
+  bool commandRunning = true;
+  bool consoleOverride = false;
+  uint8_t savedStdinEntry = 1;
+  uint8_t savedStdoutEntry = 1;
+  host::FarAddress processDescriptor{};
+  uint8_t countryInfo[host::countryInfoSize] = {};
+
+  bool inputRedirection = false;
+  bool outputRedirection = false;
+  bool pipePending = false;
+  bool pipeInputPending = false;
+  bool promptBusy = false;
+  char pipeOutputFile[16] = "_:/\0_______.___";
+  char pipeInputFile[16] = "_:/\0_______.___";
+
+  int16_t parsedDrive = 0;   // drive of the last splitDrive
+  uint8_t currentUser = 0;   // ZEB user number 0..15
+
+  // Batch processing: levels and the running FOR command.
+  uint16_t batchDepth = 0;
+  BatchContext* currentBatch = nullptr;
+  ForState* activeFor = nullptr;
+
+  // Paging (fixed screen of 24 lines by 80 columns).
+  int16_t linesLeft = 0;
+
+  // Console-lock records.
+  uint8_t consoleQueueDescriptor[host::queueDescriptorSize] = {};
+  uint8_t consoleQueueBlock[host::queueBlockSize] = {};
+  uint8_t diskQueue[host::queueBlockSize] = {};
+  uint16_t systemDataSegment = 0;
+};
+
+extern ShellState shell;
+
+// A fresh state for a new shell: every field at its start value, and every subsystem's own
+// state (work memory, file-access layer, stored command defaults) reset with it.
+void resetShellState();
+
+}  // namespace zebsh

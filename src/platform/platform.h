@@ -1,0 +1,195 @@
+// Our Linux-backed host: it serves the DOS and native service interfaces that host/ declares,
+// with DOS drives on host directories, ZEB drives on disk images, a console device, a clock and
+// the host queues. The shell never sees this header; main and the tests build a Platform and
+// bind it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/dos_services.h"
+#include "host/native_services.h"
+#include "platform/zeb/disk_image.h"
+
+namespace zebsh::platform {
+
+// Thrown by terminate (4Ch): the process ends with this code. Nothing in the shell catches it.
+struct ProcessExit {
+  int code;
+};
+
+// The console device (system file number 1).
+class Console {
+ public:
+  virtual ~Console() = default;
+  // One key, waiting for it; -1 when input has ended. Ctrl-C arrives as 03h.
+  virtual int readKey() = 0;
+  virtual bool keyWaiting() = 0;
+  // One edited line of at most max characters, without its line end. Returns false when input
+  // has ended; sets interrupted when Ctrl-C or Ctrl-Break ended the line.
+  virtual bool readLine(std::string& line, std::size_t max, bool& interrupted) = 0;
+  virtual void write(const char* bytes, std::size_t count) = 0;
+  // A Ctrl-C typed while the shell was busy, taken once.
+  virtual bool takeBreak() = 0;
+};
+
+// The terminal the program runs on: libedit with history on a terminal, plain lines otherwise.
+std::unique_ptr<Console> makeTerminalConsole();
+
+// Input given in advance and output kept, for tests and scripted runs. Input is a byte string:
+// lines end with "\r" or "\n"; "\x03" is Ctrl-C (as a key, or ending a line read as interrupted).
+class ScriptedConsole : public Console {
+ public:
+  explicit ScriptedConsole(std::string input = {});
+  void feed(const std::string& more);
+  const std::string& output() const { return output_; }
+  void clearOutput() { output_.clear(); }
+
+  int readKey() override;
+  bool keyWaiting() override;
+  bool readLine(std::string& line, std::size_t max, bool& interrupted) override;
+  void write(const char* bytes, std::size_t count) override;
+  bool takeBreak() override;
+
+ private:
+  std::string input_;
+  std::size_t next_ = 0;
+  std::string output_;
+};
+
+struct LocalTime {
+  uint16_t year = 1980;
+  uint8_t month = 1, day = 1, weekday = 2;  // weekday 0 = Sunday
+  uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime now() = 0;
+  // Setting moves this clock only (never the machine's): false when the value is refused.
+  virtual bool setDate(uint16_t year, uint8_t month, uint8_t day) = 0;
+  virtual bool setTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths) = 0;
+};
+
+// The machine's local time, shifted by whatever the session has set.
+std::unique_ptr<Clock> makeSystemClock();
+// A clock that starts at a given time and advances by step hundredths at every reading.
+std::unique_ptr<Clock> makeFixedClock(LocalTime start, uint32_t stepHundredths = 0);
+
+struct DosDriveSpec {
+  char letter = 'C';
+  std::string hostDirectory;
+  std::string label;  // volume label, empty for none
+};
+
+struct ZebDriveSpec {
+  char letter = 'A';
+  ZebDriveOptions options;
+};
+
+// Country formats: 0 month-day-year, 1 day-month-year, 2 year-month-day.
+struct PlatformConfig {
+  std::vector<DosDriveSpec> dosDrives;
+  std::vector<ZebDriveSpec> zebDrives;
+  char currentDrive = 'C';
+  uint16_t release = 0x1450;     // what 4451h reports
+  char switchChar = '/';
+  uint8_t dateFormat = 1;
+  bool clock24 = true;
+  char dateSeparator = '-';
+  char timeSeparator = ':';
+  uint16_t lastReturnCode = 0;
+  std::vector<std::string> environment;  // NAME=value entries
+  uint16_t environmentBytes = 512;       // size of the environment block
+  // Directory that holds the host queues shared by every zebsh on this machine (the
+  // single-console token and the disk lock). Empty: the user's runtime directory.
+  std::string queueDirectory;
+};
+
+class Platform : public host::DosServices, public host::NativeServices {
+ public:
+  Platform(PlatformConfig config, std::unique_ptr<Console> console, std::unique_ptr<Clock> clock);
+  ~Platform() override;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  Console& console();
+  Clock& clock();
+
+  // --- DosServices ---
+  uint8_t readKeyEcho() override;
+  uint8_t readKeyNoBreak() override;
+  uint8_t readKeyWithBreak() override;
+  void bufferedInput(uint8_t* buffer) override;
+  uint8_t keyWaiting() override;
+  uint8_t selectDisk(uint8_t drive) override;
+  uint8_t currentDisk() override;
+  void setTransferAddress(uint8_t* record) override;
+  void setBreakHandler(host::BreakHandler handler) override;
+  host::DosDate getDate() override;
+  host::DosTime getTime() override;
+  uint8_t setDate(const host::DosDate& date) override;
+  uint8_t setTime(const host::DosTime& time) override;
+  void setVerify(uint8_t flag) override;
+  uint8_t getVerify() override;
+  void setBreakChecking(uint8_t state) override;
+  host::DiskFreeInfo diskFree(uint8_t drive) override;
+  uint8_t switchCharacter() override;
+  void countryInfo(uint8_t* record) override;
+  int16_t makeDirectory(const char* path) override;
+  int16_t removeDirectory(const char* path) override;
+  int16_t changeDirectory(const char* path) override;
+  int16_t deleteFile(const char* path) override;
+  int16_t createFile(const char* path, uint16_t attributes) override;
+  int16_t createUniqueFile(char* directory, uint16_t attributes) override;
+  int16_t openFile(const char* path, uint8_t mode) override;
+  int16_t closeFile(uint16_t handle) override;
+  int32_t readFile(uint16_t handle, void* buffer, uint16_t count) override;
+  int32_t writeFile(uint16_t handle, const void* buffer, uint16_t count) override;
+  int64_t seekFile(uint16_t handle, uint8_t origin, int32_t offset) override;
+  int32_t deviceInfo(uint16_t handle) override;
+  int16_t fileAttributes(const char* path, uint8_t set, uint16_t attributes) override;
+  int16_t forceDuplicate(uint16_t handle, uint16_t target) override;
+  int16_t currentDirectory(uint8_t drive, char* buffer) override;
+  int16_t resizeMemory(uint16_t paragraphs) override;
+  [[noreturn]] void terminate(uint8_t code) override;
+  uint16_t lastReturnCode() override;
+  int16_t findFirst(const char* pattern, uint16_t attributes) override;
+  int16_t findNext() override;
+  uint16_t currentProcess() override;
+  int16_t renameFile(const char* oldPath, const char* newPath) override;
+  int16_t fileDateTime(uint16_t handle, uint8_t set, host::FileStamp& stamp) override;
+  int16_t trueName(const char* path, char* output) override;
+  uint16_t hostRelease() override;
+  uint8_t swapHandleEntry(uint8_t handle, uint8_t value) override;
+  uint16_t programSegment() override;
+  uint8_t* environmentBlock() override;
+  uint16_t environmentParagraphs() override;
+
+  // --- NativeServices ---
+  host::FarAddress processDescriptor() override;
+  uint16_t systemDataSegment() override;
+  uint8_t servingDrive(uint8_t drive) override;
+  uint16_t loggedInDrives() override;
+  void resetDrives(uint16_t mask) override;
+  uint16_t createQueue(uint8_t* descriptor) override;
+  uint16_t openQueue(uint8_t* block) override;
+  uint16_t readQueue(uint8_t* block) override;
+  uint16_t readQueueConditional(uint8_t* block) override;
+  uint16_t writeQueue(uint8_t* block) override;
+  uint8_t* segment(uint16_t segment) override;
+  uint16_t diskEntry(uint16_t function, uint16_t cx, uint16_t dx, const host::IoRequest* request) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The whole program: parses the command line, builds the platform on the chosen (or default)
+// drives, binds it and runs the shell. Returns the exit code.
+int runProgram(int argc, char** argv);
+
+}  // namespace zebsh::platform
