@@ -1,0 +1,2 @@
+// Placeholder until the platform lands; its owner replaces this file.
+#include "platform/platform.h"

@@ -1,0 +1,2 @@
+// Placeholder until the harness lands; its owner replaces this file.
+#include "support/shell_harness.h"
