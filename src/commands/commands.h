@@ -29,8 +29,8 @@ void changeDirectoryCommand(char* argument, char* rest);  // chdir, cd
 void copyCommand(char* argument, char* rest);
 void dateCommand(char* argument, char* rest);
 void timeCommand(char* argument, char* rest);
-void deleteCommand(char* argument, char* rest);         // del, era, erase
-void deleteQueryCommand(char* argument, char* rest);    // delq, eraq
+void deleteCommand(char* argument, char* rest);       // del, era, erase
+void deleteQueryCommand(char* argument, char* rest);  // delq, eraq
 void dirCommand(char* argument, char* rest);
 void makeDirectoryCommand(char* argument, char* rest);    // mkdir, md
 void removeDirectoryCommand(char* argument, char* rest);  // rmdir, rd
@@ -43,7 +43,8 @@ void userCommand(char* argument, char* rest);  // user, bruger
 void clsCommand(char* argument, char* rest);
 
 // Shared by DIR, TYPE and MORE: paging on a fixed screen of 24 lines by 80 columns.
-// pagedNewline prints a line end and, when the screen is full, pauses.
-void pagedNewline();
+// pagedNewline prints a line end; with pause set it counts the line and, when the screen is
+// full, pauses.
+void pagedNewline(bool pause);
 
 }  // namespace zebsh

@@ -1,7 +1,69 @@
-// Placeholder until this command family is built; its owner replaces this file.
+// DEL, ERASE and ERA delete the files of one specification; DELQ, ERAQ and DEL /C ask first
+// for each file. Deleted files are not listed.
+#include <cstring>
+
 #include "commands/commands.h"
+#include "commands/dir_file_matches.h"
+#include "console/messages.h"
+#include "console/output.h"
+#include "console/parsing.h"
+#include "core/shell_state.h"
+#include "host/host.h"
 
 namespace zebsh {
-void deleteCommand(char*, char*) {}
-void deleteQueryCommand(char*, char*) {}
+namespace {
+
+constexpr uint16_t confirmEachSwitch = 1u << 0;
+constexpr uint8_t caseBit = 0x20;
+
+// "Er du sikker": a whole line, of which the first character counts; only J and Y (either
+// case) are yes, an empty line is no.
+bool confirmAllFiles() {
+  printString("Er du sikker (j/n) ? ");
+  uint8_t line[4] = {2};  // room for one character and Enter
+  host::dos().bufferedInput(line);
+  printNewline();
+  const char answer = static_cast<char>(line[1] > 0 ? line[2] & ~caseBit : 0);
+  return answer == 'J' || answer == 'Y';
+}
+
+void deleteFiles(char* argument, bool ask) {
+  uint16_t mask = 0;
+  if (parseSwitches(argument, "c", mask, false) < 0) return;
+  StackBuffer spec(specBufferSize);
+  scanPathToken(spec.data(), skipBlanks(argument), true);
+  if (prepareSearchSpec(spec.data(), fileSearchAttributes, true) < 0) return;
+
+  FileMatches matches(spec.data());
+  if (mask & confirmEachSwitch) ask = true;
+  if (!ask && std::strncmp(matches.namePart(), "*.*", 3) == 0 && !confirmAllFiles()) {
+    shell.newlineOwed = true;
+    return;
+  }
+  // One name without wildcards is deleted as typed; only a failure goes the long way, which
+  // finds the file again and reports why it stays.
+  if (!ask && !hasWildcard(spec.data()) && fileDelete(spec.data()) == 0) return;
+
+  if (const ErrorCode found = matches.first(); found < 0) {
+    reportError(found);
+    return;
+  }
+  do {
+    if (ask) {
+      printFormatted("%s (j/n) ? ", matches.shownName());
+      if (askYesNo(true, 0) != 1) continue;
+    }
+    if (const ErrorCode result = fileDelete(matches.fileName()); result < 0) {
+      printFormatted("Fil ikke slettet: %s - ", matches.shownName());
+      reportError(result);
+      printNewline();
+    }
+  } while (matches.next());
+}
+
+}  // namespace
+
+void deleteCommand(char* argument, char*) { deleteFiles(argument, false); }
+void deleteQueryCommand(char* argument, char*) { deleteFiles(argument, true); }
+
 }  // namespace zebsh

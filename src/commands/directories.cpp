@@ -1,9 +1,40 @@
-// Placeholder until this command family is built; its owner replaces this file.
+// MD and RD: make and remove a directory. Success prints nothing.
 #include "commands/commands.h"
+#include "console/messages.h"
+#include "console/output.h"
+#include "console/parsing.h"
+#include "core/shell_state.h"
+#include "fs/file_access.h"
 
 namespace zebsh {
-void changeDirectoryCommand(char*, char*) {}
-void makeDirectoryCommand(char*, char*) {}
-void removeDirectoryCommand(char*, char*) {}
-void volCommand(char*, char*) {}
+namespace {
+
+constexpr ErrorCode invalidDrive = -15;
+
+// The messages have no line end of their own; the command cycle ends the line.
+void reportDirectoryResult(ErrorCode result, const char* failureMessage) {
+  if (result == 0) {
+    shell.newlineOwed = false;
+  } else if (result == invalidDrive) {
+    reportError(result);
+  } else {
+    printString(failureMessage);
+  }
+}
+
+}  // namespace
+
+void makeDirectoryCommand(char* argument, char*) {
+  shell.newlineOwed = true;
+  splitDrive(argument);
+  reportDirectoryResult(makeDirectory(argument), "Kan ikke oprette katalog");
+}
+
+void removeDirectoryCommand(char* argument, char*) {
+  shell.newlineOwed = true;
+  splitDrive(argument);
+  reportDirectoryResult(removeDirectory(argument),
+                        "Fejl i katalogsti, ikke et katalog\r\neller katalog i brug");
+}
+
 }  // namespace zebsh

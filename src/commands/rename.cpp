@@ -1,6 +1,81 @@
-// Placeholder until this command family is built; its owner replaces this file.
+// REN and RENAME give every file of a source specification a new name built from the target,
+// whose wildcards take their characters from the old name.
+#include <cstring>
+
 #include "commands/commands.h"
+#include "commands/dir_file_matches.h"
+#include "console/messages.h"
+#include "console/output.h"
+#include "console/parsing.h"
+#include "core/recovery.h"
+#include "core/shell_state.h"
 
 namespace zebsh {
-void renameCommand(char*, char*) {}
+namespace {
+
+constexpr uint16_t confirmEachSwitch = 1u << 0;
+constexpr uint16_t nameSearchAttributes = attrSystem | attrDirectory;
+// The target's name part as typed is kept here and put back before each file.
+constexpr uint16_t patternCapacity = 23;
+constexpr ErrorCode accessDenied = -5;
+// A new name made from a pattern holds at most the 12 characters of the old name and the 13
+// pattern characters applyWildcardName reads; the target keeps that much room behind its
+// directory.
+constexpr uint16_t targetBufferSize = specBufferSize + 26;
+
+// With a directory in the source and none in the target, the new names go beside the old ones.
+void placeTargetBesideSource(const char* source, char* target) {
+  if (fileNamePart(source) == source || fileNamePart(target) != target) return;
+  StackBuffer directory(specBufferSize);
+  directoryPart(source, directory.data());
+  StackBuffer name(specBufferSize);
+  joinName(name.data(), name.size(), target, "");
+  joinName(target, specBufferSize, directory.data(), name.data());
+}
+
+}  // namespace
+
+void renameCommand(char* argument, char*) {
+  uint16_t mask = 0;
+  if (parseSwitches(argument, "c", mask, false) < 0) return;
+  StackBuffer source(specBufferSize);
+  StackBuffer target(targetBufferSize);
+  char* const rest = scanPathToken(source.data(), skipBlanks(argument), true);
+  scanPathToken(target.data(), skipBlanks(rest), true);
+  if (prepareSearchSpec(source.data(), nameSearchAttributes, true) < 0) return;
+  if (prepareSearchSpec(target.data(), nameSearchAttributes, false) < 0) return;
+  placeTargetBesideSource(source.data(), target.data());
+
+  char* const targetName = fileNamePart(target.data());
+  // A name part this long is no file name; refusing it keeps the pattern copy in bounds.
+  if (std::strlen(targetName) > patternCapacity) raiseRecovery(NameTooLong);
+  char pattern[patternCapacity + 1] = {};
+  std::strcpy(pattern, targetName);
+
+  FileMatches matches(source.data());
+  // The source search also admits directories; a source that names only directories has no
+  // file to rename.
+  if (const ErrorCode found = matches.first(); found < 0) {
+    reportError(found);
+    return;
+  }
+  do {
+    if (mask & confirmEachSwitch) {
+      printFormatted("%s (j/n) ? ", matches.shownName());
+      if (askYesNo(true, 0) != 1) continue;
+    }
+    std::strcpy(targetName, pattern);
+    applyWildcardName(matches.shownName(), target.data());
+    if (const ErrorCode result = fileRename(matches.fileName(), target.data()); result < 0) {
+      shell.newlineOwed = true;
+      if (result == accessDenied) {
+        printString("Filen findes\r\n");
+      } else {
+        reportError(result);
+      }
+      return;
+    }
+  } while (matches.next());
+}
+
 }  // namespace zebsh

@@ -1,7 +1,94 @@
-// Placeholder until this command family is built; its owner replaces this file.
+// TYPE shows text files, MORE shows standard input; both can stop after each screenful.
+#include "commands/type_more.h"
+
+#include <cstring>
+
 #include "commands/commands.h"
+#include "commands/dir_file_matches.h"
+#include "commands/dir_paging.h"
+#include "console/messages.h"
+#include "console/output.h"
+#include "console/parsing.h"
+#include "core/shell_state.h"
 
 namespace zebsh {
-void typeCommand(char*, char*) {}
-void moreCommand(char*, char*) {}
+namespace {
+
+constexpr uint16_t typePauseSwitch = 1u << 0;
+constexpr uint16_t openReadDenyWrite = 0x20;
+constexpr FileHandle standardInput = 0;
+
+// An open file that is closed however the command ends, a pause answered with Ctrl-C included:
+// a ZEB drive has room for one open file only.
+class OpenFile {
+ public:
+  explicit OpenFile(FileHandle handle) : handle_(handle) {}
+  ~OpenFile() {
+    if (handle_ >= 0) fileClose(handle_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  FileHandle handle() const { return handle_; }
+
+ private:
+  FileHandle handle_;
+};
+
+void upperCaseInPlace(char* text) {
+  for (; *text != '\0'; ++text) *text = toUpperAscii(*text);
+}
+
+// The empty line and the highlighted name in front of each file of a wildcard series.
+void printFileHeader(const char* name, bool pause) {
+  pagedNewline(pause);
+  emitControlSequence("$ON=", "\x1bp");
+  printFormatted("%s:", name);
+  emitControlSequence("$OFF=", "\x1bq");
+  pagedNewline(pause);
+}
+
+}  // namespace
+
+void typeCommand(char* argument, char*) {
+  uint16_t mask = 0;
+  if (parseSwitches(argument, "p", mask, false) < 0) return;
+  const bool pause = (mask & typePauseSwitch) != 0;
+
+  StackBuffer spec(specBufferSize);
+  scanPathToken(spec.data(), skipBlanks(argument), true);
+  const std::size_t typedLength = std::strlen(spec.data());
+  if (prepareSearchSpec(spec.data(), fileSearchAttributes, true) < 0) return;
+  // A drive or directory alone was completed to all its files: TYPE wants a file name.
+  if (std::strlen(spec.data()) > typedLength) {
+    printString("Filnavn(e) mangler");
+    shell.newlineOwed = true;
+    return;
+  }
+
+  FileMatches matches(spec.data());
+  const bool multiple = hasWildcard(matches.namePart());
+  shell.linesLeft = screenLines - 1;
+  if (const ErrorCode found = matches.first(); found < 0) {
+    reportError(found);
+    return;
+  }
+  do {
+    const OpenFile file(fileOpen(matches.fileName(), openReadDenyWrite));
+    if (file.handle() < 0) {
+      reportError(file.handle());
+      return;
+    }
+    if (multiple) {
+      upperCaseInPlace(matches.shownName());
+      printFileHeader(matches.shownName(), pause);
+    }
+    copyToConsole(file.handle(), pause);
+  } while (matches.next());
+}
+
+void moreCommand(char*, char*) {
+  shell.linesLeft = screenLines - 1;
+  copyToConsole(standardInput, true);
+}
+
 }  // namespace zebsh

@@ -5,9 +5,15 @@
 
 namespace zebsh {
 
+// A negative ErrorCode prints its Danish message (no line end) and sets newlineOwed; a code
+// of 0 or above prints nothing. Returns the code unchanged.
 int16_t reportError(int16_t code);
+// "Syntaks fejl", no line end, newlineOwed set.
 void reportSyntaxError();
+// One key, shown when printable, then a line end: 1 for J/Y, 0 for N, else defaultAnswer.
+// With allowBreak the key is read so that Ctrl-C and Ctrl-Break interrupt.
 int askYesNo(bool allowBreak, int defaultAnswer);
+// 1 when the handle is a console device (input for handle 0, input or output for handle 1).
 int isConsole(uint16_t handle);
 
 }  // namespace zebsh

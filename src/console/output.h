@@ -15,15 +15,20 @@ struct FmtArg {
 
   template <typename T, typename = std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>>>
   FmtArg(T v) : value(static_cast<uint32_t>(static_cast<int64_t>(v))) {}  // NOLINT: implicit by design
-  FmtArg(const char* s) : text(s) {}  // NOLINT
-  FmtArg(char* s) : text(s) {}        // NOLINT
+  FmtArg(const char* s) : text(s) {}                                      // NOLINT
+  FmtArg(char* s) : text(s) {}                                            // NOLINT
 };
 
+// Writes to handle 1; while shell.consoleOverride is set, to the shell's own standard output
+// even when a command's output is redirected.
 void writeConsole(uint16_t count, const void* bytes);
-void printNewline();
+void printNewline();  // CR LF
 void printChar(char c);
-void printString(const char* text);
+void printString(const char* text);  // no line end added
 
+// The engine's two outlets (format_engine.h describes the directives). printFormatted writes
+// the text with one writeConsole per 127 bytes (a short text is one write) and returns the
+// number of bytes written; formatToBuffer returns the length before the NUL.
 int printFormattedArgs(const char* format, std::initializer_list<FmtArg> args);
 int formatToBufferArgs(char* dest, uint16_t capacity, const char* format, std::initializer_list<FmtArg> args);
 

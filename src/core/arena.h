@@ -11,20 +11,30 @@ namespace zebsh {
 constexpr uint16_t workRegionSize = 2560;
 constexpr uint16_t arenaStackGuard = 256;
 
-using ArenaMark = uint16_t;  // offset of the top within the work region
+// Positions are offsets in the shell's 64 KiB data segment: texts, tables and zero-initialised
+// data lie below the floor, the work region runs from the floor to the end of the stack, which
+// is the end of the data area the program needs.
+constexpr uint16_t arenaFloor = 0x5000;
+constexpr uint16_t dataAreaEnd = arenaFloor + workRegionSize;
+
+using ArenaMark = uint16_t;  // a position in the data segment
 
 ArenaMark arenaMark();
-// n fresh bytes at the old top; raises MemoryExhausted when they would come within the guard
-// of the stack.
+// n fresh bytes at the old top; raises MemoryExhausted when the new top would overflow 16 bits
+// or come within the guard of the stack.
 void* arenaAlloc(uint16_t count);
+// Sets the top back to the mark (to the floor for a mark below it).
 void arenaRelease(ArenaMark mark);
-// The scratch area at the top: short-lived strings that live until the next allocation.
-// available is the number of bytes that may be written there without reaching the guard.
+// The scratch area at the top: short-lived strings that live until the next allocation or
+// stack buffer. available is the number of bytes between the top and the stack, so a scratch
+// string may use the guard but never reaches the stack; it is always at least the guard.
 char* arenaScratch();
 uint16_t arenaScratchAvailable();
 
-// Bytes taken from the modelled stack for the lifetime of the object (the caller's frame);
-// raises MemoryExhausted when the stack would come within the guard of the Arena top.
+// Bytes taken from the modelled stack for the lifetime of the object (the caller's frame),
+// rounded up to an even count; raises MemoryExhausted when the stack would come within the
+// guard of the Arena top. Buffers must be released in the reverse order of their making, which
+// scoped objects do by themselves.
 class StackBuffer {
  public:
   explicit StackBuffer(uint16_t count);
@@ -40,6 +50,7 @@ class StackBuffer {
   uint16_t savedStack_;
 };
 
+// Both ends back to their start: the top at the floor, the stack at the top of the region.
 void resetArena();
 
 }  // namespace zebsh

@@ -1,14 +1,38 @@
-// The environment block the host gave the shell, edited in place.
+// The environment block the host gave the shell, edited in place: entries NAME=value, each
+// ending in NUL, the list ended by an empty entry. Names are compared exactly, "=" included.
 #pragma once
 
 #include <cstdint>
 
 namespace zebsh {
 
+// The block, its extent (the host's paragraph count, which bounds every scan) and its usable
+// size in bytes: 0 when the memory-control block in front of it does not carry the signature
+// "M" or "Z" and the shell as its owner. The changing operations then refuse; lookups still
+// search the block.
+struct EnvironmentBlock {
+  char* bytes = nullptr;
+  uint16_t extent = 0;
+  uint16_t size = 0;
+};
+EnvironmentBlock findEnvironment();
+
 // name includes the "=" (as "PATH="); the value is copied to dest (capacity bytes, NUL
-// included). Returns the value's length, or -1 when the variable is not set.
+// included, cut to fit). Returns the value's length, or -1 when the variable is not set.
 int getEnvVar(const char* name, char* dest, uint16_t capacity);
-// Sets (or with an empty value removes) NAME=value; 0, or an ErrorCode after the message.
+// Entry number index (from 0), cut to fit as above: 0, or 1 when the list is shorter.
+int getEnvEntry(uint16_t index, char* dest, uint16_t capacity);
+// 0 removed, 1 no such entry, -1 block not usable.
+int removeEnvVar(const char* name);
+// 0 appended, 1 does not fit (block unchanged), -1 block not usable.
+int appendEnvVar(const char* entry);
+
+// Sets (or with an empty value removes) NAME=value, printing "Fejl i environment" or "For lidt
+// plads i environment" as SET does; 0, or the ErrorCode of the message (-10, -8).
 int setEnvVar(const char* name, const char* value);
+
+// Builds NAME=value on the stack and hands it to SET, as PATH and PROMPT do: the name is
+// upper-cased there, and an empty value removes the variable.
+void setThroughSetCommand(const char* nameWithEquals, const char* value);
 
 }  // namespace zebsh

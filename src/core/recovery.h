@@ -26,4 +26,9 @@ struct RecoveryExit {
 // True once the first turn has recorded its recovery point; a break before that is held.
 bool recoveryPointReady();
 
+// The break entry the host calls when it notices Ctrl-Break or Ctrl-C. For another process it
+// asks the host to end that process (true); for the shell it interrupts the running command,
+// or holds the break until the first turn when no recovery point exists yet.
+bool onBreak();
+
 }  // namespace zebsh

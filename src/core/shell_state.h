@@ -14,10 +14,20 @@ struct ForState;
 struct BatchContext;
 
 struct ShellState {
+  uint16_t programSegment = 0;  // the shell's own process, for the break entry
+  // The two sizes of the program's memory block in paragraphs: what it needs, and what it would
+  // be with the data area extended to a full 64 KiB (COPY borrows the difference).
+  uint16_t neededParagraphs = 0;
+  uint16_t fullParagraphs = 0;
+
   char commandTail[128] = {};
   // Console buffered-input record: [0] capacity, [1] count, text from [2].
   uint8_t inputBuffer[132] = {};
-  char* pendingText = nullptr;  // rest of the current command text, inside inputBuffer
+  // Rest of the current command text, inside inputBuffer; null or empty: nothing pending.
+  char* pendingText = nullptr;
+  // Set by the first console read: until then inputBuffer holds the start-up text, whose
+  // count byte is not a line length and so offers no template to the line editor.
+  bool inputBufferHoldsLine = false;
 
   uint16_t currentDrive = 0;  // 0 = A
   char switchChar = '/';
@@ -29,6 +39,8 @@ struct ShellState {
   bool newlineOwed = false;
   bool commandRunning = true;
   bool consoleOverride = false;
+  bool recoveryPointRecorded = false;  // the first turn has begun
+  bool breakHeld = false;              // a break arrived before that
   uint8_t savedStdinEntry = 1;
   uint8_t savedStdoutEntry = 1;
   host::FarAddress processDescriptor{};
@@ -42,8 +54,8 @@ struct ShellState {
   char pipeOutputFile[16] = "_:/\0_______.___";
   char pipeInputFile[16] = "_:/\0_______.___";
 
-  int16_t parsedDrive = 0;   // drive of the last splitDrive
-  uint8_t currentUser = 0;   // ZEB user number 0..15
+  int16_t parsedDrive = 0;  // drive of the last splitDrive
+  uint8_t currentUser = 0;  // ZEB user number 0..15
 
   // Batch processing: levels and the running FOR command.
   uint16_t batchDepth = 0;
@@ -52,6 +64,8 @@ struct ShellState {
 
   // Paging (fixed screen of 24 lines by 80 columns).
   int16_t linesLeft = 0;
+
+  uint16_t dirDefaultOptions = 0x0011;  // DIR: the stored default switches (D and L at start)
 
   // Console-lock records.
   uint8_t consoleQueueDescriptor[host::queueDescriptorSize] = {};

@@ -8,4 +8,9 @@ namespace zebsh {
 [[noreturn]] void programStart(const char* commandTail);
 [[noreturn]] void shellMain(const char* commandTail);
 
+// Reads the host's settings into the shell state, takes the tail's switches and leaves the
+// start-up text in inputBuffer: the tail's command, then "!exit" after /C, else "!echo on"
+// and the banner. Ends the process (255) on a host release below 6.0.
+void initialiseShell(const char* commandTail);
+
 }  // namespace zebsh

@@ -10,7 +10,17 @@ namespace zebsh {
 
 using ErrorCode = int16_t;
 using FileHandle = int16_t;
+
+// ZEB files are not DOS files, so they get two handle values of their own that DOS never hands
+// out (its handle table is far smaller). At most one ZEB file is open for reading and one for
+// writing at a time, each with its own state and block buffer, so a command can read one ZEB
+// file while it writes another, on the same drive or on two drives of different formats.
+//   zebFileHandle:   the file opened for reading (fileOpen with access 0).
+//   zebWriterHandle: the file being written (fileCreate, or fileOpen with access 1 or 2, which
+//                    keeps the content and lets writing continue at its end).
 constexpr FileHandle zebFileHandle = 255;
+constexpr FileHandle zebWriterHandle = 254;
+inline bool isZebHandle(FileHandle handle) { return handle == zebFileHandle || handle == zebWriterHandle; }
 
 enum MediaKind : uint8_t { zebMedium = 1, dosMedium = 2 };
 
@@ -41,12 +51,16 @@ MediaKind classifyDrive(uint16_t drive);
 // name after the prefix (one backslash after the colon skipped).
 uint16_t takeDrivePrefix(const char* path, const char*& rest);
 
-// File handle operations.
+// File handle operations. Read and write return the byte count in 32 bits so that a count
+// above 32767 is never mistaken for an error.
 FileHandle fileOpen(const char* path, uint16_t mode);
 FileHandle fileCreate(const char* path, uint16_t attributes);
+// On a ZEB file being written, -5 when the disk had no room left for the file's last block
+// (or a write had already found the disk or directory full): the file then ends where the
+// last full directory entry ends, and the handle is free again.
 ErrorCode fileClose(FileHandle handle);
-int16_t fileRead(FileHandle handle, void* buffer, uint16_t count);
-int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count);
+int32_t fileRead(FileHandle handle, void* buffer, uint16_t count);
+int32_t fileWrite(FileHandle handle, const void* buffer, uint16_t count);
 int32_t fileSeek(FileHandle handle, int32_t offset, uint8_t origin);
 ErrorCode fileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t& date);
 
@@ -54,6 +68,7 @@ ErrorCode fileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t& da
 ErrorCode findFirst(const char* path, uint16_t attributes, SearchRecord& record);
 ErrorCode findNext(SearchRecord& record);
 ErrorCode fileDelete(const char* path);
+// On a ZEB drive, -5 when a file of the new name exists for the current user.
 ErrorCode fileRename(const char* oldPath, const char* newPath);
 int16_t fileAttributes(const char* path, uint16_t attributes, bool set);
 // drive 1-based, 0 = current; returns sectors per cluster or -1 for an invalid drive.
@@ -64,7 +79,11 @@ ErrorCode currentDirectory(uint16_t drive, char* buffer);
 ErrorCode makeDirectory(const char* path);
 ErrorCode removeDirectory(const char* path);
 
-// Back to the start state: no ZEB file open, empty block buffer and cache.
+// Forgets any ZEB file a command left open (after Abort or Ctrl-Break), writing nothing. The
+// head of the turn calls it after undoing the previous command's redirections.
+void abandonZebFiles();
+
+// Back to the start state: no ZEB file open, empty block buffers and cache.
 void resetFileAccess();
 
 }  // namespace zebsh

@@ -33,16 +33,25 @@ class Console {
   virtual void write(const char* bytes, std::size_t count) = 0;
   // A Ctrl-C typed while the shell was busy, taken once.
   virtual bool takeBreak() = 0;
+  // The previous line, which the next readLine may offer for editing (DOS's template).
+  virtual void offerTemplate(const std::string& line) { (void)line; }
 };
 
-// The terminal the program runs on: libedit with history on a terminal, plain lines otherwise.
-std::unique_ptr<Console> makeTerminalConsole();
+// The terminal the program runs on: on a terminal a line editor (libedit) whose history is kept
+// in historyFile (none when empty) and raw single-key reads; otherwise standard input read as
+// lines and keys, echoed as DOS echoes typed input.
+std::unique_ptr<Console> makeTerminalConsole(const std::string& historyFile = {});
+
+class ByteStreamInput;
 
 // Input given in advance and output kept, for tests and scripted runs. Input is a byte string:
-// lines end with "\r" or "\n"; "\x03" is Ctrl-C (as a key, or ending a line read as interrupted).
+// lines end with "\r", "\n" or "\r\n"; "\x03" is Ctrl-C (as a key, or ending a line read as
+// interrupted, or as a break when it is the next byte while the shell is busy). Lines read are
+// echoed into the output as DOS echoes typed lines.
 class ScriptedConsole : public Console {
  public:
   explicit ScriptedConsole(std::string input = {});
+  ~ScriptedConsole() override;
   void feed(const std::string& more);
   const std::string& output() const { return output_; }
   void clearOutput() { output_.clear(); }
@@ -54,8 +63,7 @@ class ScriptedConsole : public Console {
   bool takeBreak() override;
 
  private:
-  std::string input_;
-  std::size_t next_ = 0;
+  std::unique_ptr<ByteStreamInput> input_;
   std::string output_;
 };
 
@@ -74,15 +82,17 @@ class Clock {
   virtual bool setTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths) = 0;
 };
 
-// The machine's local time, shifted by whatever the session has set.
-std::unique_ptr<Clock> makeSystemClock();
+// The machine's local time, shifted by whatever the session has set; when start is given the
+// clock starts at that moment and runs on from there.
+std::unique_ptr<Clock> makeSystemClock(const LocalTime* start = nullptr);
 // A clock that starts at a given time and advances by step hundredths at every reading.
 std::unique_ptr<Clock> makeFixedClock(LocalTime start, uint32_t stepHundredths = 0);
 
 struct DosDriveSpec {
   char letter = 'C';
   std::string hostDirectory;
-  std::string label;  // volume label, empty for none
+  std::string label;      // volume label, empty for none
+  bool readOnly = false;  // every change is refused with access denied
 };
 
 struct ZebDriveSpec {
@@ -90,24 +100,43 @@ struct ZebDriveSpec {
   ZebDriveOptions options;
 };
 
-// Country formats: 0 month-day-year, 1 day-month-year, 2 year-month-day.
+// Country formats: 0 month-day-year, 1 day-month-year, 2 year-month-day. The defaults are
+// Denmark's.
 struct PlatformConfig {
   std::vector<DosDriveSpec> dosDrives;
   std::vector<ZebDriveSpec> zebDrives;
   char currentDrive = 'C';
-  uint16_t release = 0x1450;     // what 4451h reports
+  uint16_t release = 0x1450;  // what 4451h reports
+  uint16_t edition = 1;       // word C8h of the system data: nonzero "Vela", 0 "Orto"
   char switchChar = '/';
+  uint8_t verify = 0;
   uint8_t dateFormat = 1;
   bool clock24 = true;
   char dateSeparator = '-';
-  char timeSeparator = ':';
+  char timeSeparator = '.';
+  char thousandsSeparator = '.';
+  char decimalSeparator = ',';
+  char dataListSeparator = ';';
+  std::string currencySymbol = "kr";  // at most 4 characters
   uint16_t lastReturnCode = 0;
-  std::vector<std::string> environment;  // NAME=value entries
-  uint16_t environmentBytes = 512;       // size of the environment block
+  // NAME=value entries; with none at all the block holds VER=6.0.
+  std::vector<std::string> environment;
+  bool defaultEnvironment = true;  // false: an empty block even without entries
+  uint16_t environmentBytes = 512;  // size of the environment block
+  // For tests of start-up and COPY: a memory-control block in front of the environment that
+  // fails the shell's check, and a memory block that cannot grow.
+  bool brokenEnvironmentBlock = false;
+  bool memoryGrowthFails = false;
+  // Where PRN/LPT1 output goes and where AUX/COM1 reads from and writes to; empty: like NUL.
+  std::string printerFile;
+  std::string auxFile;
   // Directory that holds the host queues shared by every zebsh on this machine (the
   // single-console token and the disk lock). Empty: the user's runtime directory.
   std::string queueDirectory;
 };
+
+// Sets the country fields to one of "dk", "us" and "iso"; false for any other name.
+bool applyCountry(PlatformConfig& config, const std::string& name);
 
 class Platform : public host::DosServices, public host::NativeServices {
  public:
@@ -118,6 +147,8 @@ class Platform : public host::DosServices, public host::NativeServices {
 
   Console& console();
   Clock& clock();
+  // What mounting the ZEB images at start had to say (an image held writable elsewhere).
+  const std::vector<std::string>& mountMessages() const;
 
   // --- DosServices ---
   uint8_t readKeyEcho() override;
@@ -183,8 +214,10 @@ class Platform : public host::DosServices, public host::NativeServices {
   uint8_t* segment(uint16_t segment) override;
   uint16_t diskEntry(uint16_t function, uint16_t cx, uint16_t dx, const host::IoRequest* request) override;
 
- private:
+ // The inside, defined where only the platform's own files see it.
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

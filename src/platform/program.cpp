@@ -1,2 +1,111 @@
-// Placeholder until the platform lands; its owner replaces this file.
+// The zebsh program: its command line, the default drives, and the run of the shell on a
+// platform built from them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "core/shell_state.h"
+#include "core/startup.h"
+#include "host/host.h"
+#include "platform/command_line.h"
 #include "platform/platform.h"
+#include "platform/zeb/disk_image.h"
+
+namespace zebsh::platform {
+namespace {
+
+constexpr int exitUsage = 2;
+constexpr int exitFailure = 1;
+
+void makeDirectories(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    mkdir(path.substr(0, slash).c_str(), 0700);
+    if (slash == std::string::npos) break;
+  }
+}
+
+std::string currentHostDirectory() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+int runShell(PlatformConfig config, const std::string& tail, const std::string& historyFile,
+             std::unique_ptr<Clock> clock) {
+  Platform platform(std::move(config), makeTerminalConsole(historyFile), std::move(clock));
+  for (const auto& message : platform.mountMessages()) std::cerr << "zebsh: " << message << "\n";
+  host::bind(&platform, &platform);
+  int code = 0;
+  try {
+    zebsh::resetShellState();
+    zebsh::programStart(tail.c_str());
+  } catch (const ProcessExit& exit) {
+    code = exit.code;
+  }
+  host::bind(nullptr, nullptr);
+  return code;
+}
+
+}  // namespace
+
+std::string userDataDirectory() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+    return std::string(data) + "/zebsh";
+  }
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr && home[0] == '/' ? home : "/tmp") + "/.local/share/zebsh";
+}
+
+int runProgram(int argc, char** argv) {
+  CommandLine line;
+  const std::string error = parseCommandLine(argc, argv, line);
+  if (!error.empty()) {
+    std::cerr << "zebsh: " << error << "\nTry 'zebsh --help'.\n";
+    return exitUsage;
+  }
+  if (!line.text.empty()) {
+    std::cout << line.text;
+    return 0;
+  }
+  if (!line.imageToMake.empty()) {
+    const ZebGeometry* format = findFormat(line.imageFormat);
+    if (format == nullptr) {
+      std::cerr << "zebsh: unknown format '" << line.imageFormat << "' (see --formats)\n";
+      return exitUsage;
+    }
+    const std::string made = makeImage(line.imageToMake, *format, line.imageLabel, line.imageNoStamps);
+    if (!made.empty()) {
+      std::cerr << "zebsh: " << made << "\n";
+      return exitFailure;
+    }
+    return 0;
+  }
+  const std::string data = userDataDirectory();
+  makeDirectories(data);
+  PlatformConfig& config = line.config;
+  if (config.dosDrives.empty() && config.zebDrives.empty()) {
+    // The default drives: C: on the current directory, A: on the user's own ZEB disk.
+    config.dosDrives.push_back({'C', currentHostDirectory(), "", false});
+    ZebDriveSpec a;
+    a.letter = 'A';
+    a.options.imagePath = data + "/a.img";
+    a.options.geometry = *findFormat("8in-sssd");
+    if (access(a.options.imagePath.c_str(), F_OK) != 0) {
+      const std::string made = makeImage(a.options.imagePath, a.options.geometry, "ZEBSH", false);
+      if (!made.empty()) std::cerr << "zebsh: " << made << "\n";
+    }
+    config.zebDrives.push_back(a);
+  }
+  if (!line.currentGiven) {
+    bool haveC = false;
+    for (const auto& d : config.dosDrives) haveC = haveC || (d.letter | 0x20) == 'c';
+    if (!haveC) config.currentDrive = config.dosDrives.empty() ? config.zebDrives.front().letter : config.dosDrives.front().letter;
+  }
+  if (config.printerFile.empty()) config.printerFile = data + "/prn.txt";
+  if (config.auxFile.empty()) config.auxFile = data + "/aux.txt";
+  std::unique_ptr<Clock> clock = makeSystemClock(line.clockGiven ? &line.clockStart : nullptr);
+  return runShell(std::move(config), line.tail, data + "/history", std::move(clock));
+}
+
+}  // namespace zebsh::platform

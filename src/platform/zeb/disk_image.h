@@ -6,54 +6,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "platform/zeb/drive_option.h"
+#include "platform/zeb/geometry.h"
 
 namespace zebsh::platform {
 
-struct ZebGeometry {
-  std::string name;                 // format name, or "custom"
-  uint16_t sectorSize = 128;        // bytes, 128 << n
-  uint16_t sectorsPerTrack = 26;
-  uint16_t tracks = 77;
-  uint16_t reservedTracks = 2;
-  uint16_t blockSize = 1024;        // bytes, 1024 << n, at most 16384
-  uint16_t directoryEntries = 64;
-  uint16_t skew = 6;                // 0 or 1: no skew
-  uint64_t offset = 0;              // byte offset of the file system inside the image
-
-  // Derived by the usual rules.
-  uint16_t highestBlock() const;
-  uint16_t highestEntry() const { return static_cast<uint16_t>(directoryEntries - 1); }
-  bool wideBlockMap() const { return highestBlock() >= 256; }
-  uint8_t extentMask() const;
-  uint8_t blockShift() const;   // block = 128 << shift
-  uint8_t sectorShift() const;  // sector = 128 << shift
-  uint16_t directoryAllocation() const;  // the two allocation bytes, first byte in the high half
-  // Logical sector i of a track -> physical sector number (1-based) within that track.
-  std::vector<uint8_t> skewTable() const;
-  // Empty when the geometry is usable, else a message saying what is wrong.
-  std::string validate() const;
-};
-
-// Named formats ("8in-sssd", "hd-4m", "5in-dd", ...).
-const std::vector<ZebGeometry>& knownFormats();
-const ZebGeometry* findFormat(const std::string& name);
-
-// A failing-sector rule for testing the device-error dialogue.
-struct SectorFault {
-  uint16_t track = 0;
-  uint16_t sector = 0;     // logical sector within the track (0-based)
-  uint8_t status = 0x10;   // PC BIOS status to give (AH), or 0x100 marker: see hostStatus
-  bool onWrite = false;    // fault on writes (else on reads)
-  int attempts = -1;       // how many attempts fail; -1 for ever
-};
-
-struct ZebDriveOptions {
-  std::string imagePath;
-  ZebGeometry geometry;
-  bool readOnly = false;
-  std::vector<SectorFault> faults;
-};
+// PC BIOS disk statuses (AH of a failed transfer).
+constexpr uint8_t biosNotReady = 0x80;
+constexpr uint8_t biosSeekError = 0x40;
+constexpr uint8_t biosDataError = 0x10;
+constexpr uint8_t biosSectorNotFound = 0x04;
+constexpr uint8_t biosWriteProtected = 0x03;
 
 // Results of the disk entry, in the host's AX convention.
 constexpr uint16_t statusOk = 0x0000;
@@ -69,18 +33,27 @@ class ZebDiskImage {
   ZebDiskImage& operator=(const ZebDiskImage&) = delete;
 
   const ZebGeometry& geometry() const;
-  // Opens (or re-opens) the image. 0 on success, else the PC BIOS status to report for select
-  // (80h drive not ready when the image is missing). Sets mediaChanged() when the file was
-  // replaced or changed by another process since the last select. Takes the writer lock when
-  // the image is writable; a lock held elsewhere makes the drive read-only... see lockMessage().
+  // Opens the image at start-up. A writable mount takes an exclusive lock on the image file, so
+  // that no other zebsh mounts it writable at the same time: when another holds it, the result is
+  // the message to show (the mount is refused: the drive answers not ready), else empty. A missing
+  // image is no error here; the drive is simply not ready until the file appears.
+  std::string mount();
+  // Checks the image, re-opening it when it appeared or was replaced. 0 on success, else the PC BIOS
+  // status to report (80h drive not ready when the image is missing). Sets mediaChanged() when the
+  // file was replaced or changed by another process since the last select; our own writes do not
+  // count. A replaced image whose lock is held elsewhere is served read-only (see lockMessage()).
   uint8_t select();
   bool mediaChanged() const;
   void clearMediaChanged();
-  // Whole physical sectors, several per call, across track ends; logical sector numbers
-  // (0-based within the track) are mapped through the skew. Returns an AX-convention status.
+  // False when writes answer write-protected: mounted ro, or the image file is not writable.
+  bool writable() const;
+  // Whole physical sectors, several per call, across track ends; tracks are absolute (reserved
+  // tracks included) and logical sector numbers (0-based within the track) are mapped through
+  // the skew. Returns an AX-convention status: 04h sector not found for a request beyond the
+  // geometry, 80h when the image is missing, write-protected, general failure on a host I/O error.
   uint16_t read(uint16_t track, uint16_t sector, uint8_t count, uint8_t* buffer);
   uint16_t write(uint16_t track, uint16_t sector, uint8_t count, const uint8_t* buffer);
-  // Non-empty when another host holds the image writable (the message to show).
+  // Non-empty when another process holds the image writable (the message to show).
   const std::string& lockMessage() const;
 
  private:
@@ -88,10 +61,22 @@ class ZebDiskImage {
   std::unique_ptr<Impl> impl_;
 };
 
-// A freshly formatted image: directory all E5h, an optional label, stamp entries in every fourth
-// place unless noStamps. Refuses to overwrite an existing file. Empty string on success, else
-// the error message.
+// A time stamp as a ZEB directory stores it: day 1 is 1 January 1978, hour and minute in BCD.
+struct ZebStamp {
+  uint16_t day = 0;
+  uint8_t hourBcd = 0;
+  uint8_t minuteBcd = 0;
+};
+
+// The host's local time now, as a ZEB stamp.
+ZebStamp zebStampNow();
+
+// A freshly formatted image: reserved tracks and directory all E5h, an optional directory label
+// (stamped with labelStamp) in the first entry, stamp entries 21h in every fourth place unless
+// noStamps. Writes only what lies before the end of the track that holds the directory's last
+// sector (bytes before the offset included, as E5h): the rest reads as E5h. Refuses to overwrite
+// an existing file. Empty string on success, else the error message.
 std::string makeImage(const std::string& path, const ZebGeometry& geometry, const std::string& label,
-                      bool noStamps);
+                      bool noStamps, ZebStamp labelStamp = zebStampNow());
 
 }  // namespace zebsh::platform

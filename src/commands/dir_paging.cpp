@@ -1,0 +1,21 @@
+// The paged line end of DIR, TYPE and MORE.
+#include "commands/dir_paging.h"
+
+#include "commands/commands.h"
+#include "console/output.h"
+#include "core/shell_state.h"
+
+namespace zebsh {
+
+// The line end is written before the pause, so a full screen holds screenLines - 1 lines of
+// output and the pause message on the last line.
+void pagedNewline(bool pause) {
+  printNewline();
+  if (!pause) return;
+  if (--shell.linesLeft > 0) return;
+  char noArgument[1] = {};
+  pauseCommand(noArgument, noArgument);
+  shell.linesLeft = screenLines - 1;
+}
+
+}  // namespace zebsh

@@ -1,0 +1,119 @@
+#include "console/output.h"
+
+#include <cstring>
+#include <span>
+
+#include "console/format_engine.h"
+#include "core/shell_state.h"
+#include "fs/file_access.h"
+#include "host/host.h"
+
+namespace zebsh {
+namespace {
+
+constexpr uint16_t standardOutput = 1;
+constexpr uint16_t printBufferSize = 128;  // the NUL the buffer was sized for included
+
+// While it lives, handle 1 leads to the shell's own standard output: the redirected entry is
+// swapped out and comes back when the object goes, also when a break leaves mid-write.
+class OwnStandardOutput {
+ public:
+  OwnStandardOutput() : redirected_(host::dos().swapHandleEntry(standardOutput, shell.savedStdoutEntry)) {}
+  ~OwnStandardOutput() { host::dos().swapHandleEntry(standardOutput, redirected_); }
+  OwnStandardOutput(const OwnStandardOutput&) = delete;
+  OwnStandardOutput& operator=(const OwnStandardOutput&) = delete;
+
+ private:
+  uint8_t redirected_;
+};
+
+// printFormatted's buffer: a full buffer goes out as one write and filling starts again, so a
+// long text leaves in pieces instead of running past the buffer.
+class ConsolePieces final : public FormatSink {
+ public:
+  void put(char c) override {
+    if (used_ == capacity) flush();
+    buffer_[used_++] = c;
+  }
+  // Writes what is left; returns the number of bytes written in all.
+  int finish() {
+    flush();
+    return written_;
+  }
+
+ private:
+  static constexpr uint16_t capacity = printBufferSize - 1;
+  void flush() {
+    if (used_ == 0) return;
+    writeConsole(used_, buffer_);
+    written_ += used_;
+    used_ = 0;
+  }
+  char buffer_[printBufferSize];
+  uint16_t used_ = 0;
+  int written_ = 0;
+};
+
+// formatToBuffer's destination: bytes beyond its room are dropped, the NUL always fits.
+class BoundedText final : public FormatSink {
+ public:
+  BoundedText(char* dest, uint16_t capacity) : dest_(dest), capacity_(capacity) {}
+  void put(char c) override {
+    if (used_ + 1 < capacity_) dest_[used_++] = c;
+  }
+  int finish() {
+    if (capacity_ > 0) dest_[used_] = 0;
+    return used_;
+  }
+
+ private:
+  char* dest_;
+  uint16_t capacity_;
+  uint16_t used_ = 0;
+};
+
+std::span<const FmtArg> asSpan(std::initializer_list<FmtArg> args) { return {args.begin(), args.size()}; }
+
+}  // namespace
+
+void writeConsole(uint16_t count, const void* bytes) {
+  // A write of no bytes would cut a redirected output file off at its position.
+  if (count == 0) return;
+  // A failed write (a full disk under redirection) is not looked at: there is nowhere to say so.
+  if (!shell.consoleOverride) {
+    static_cast<void>(fileWrite(standardOutput, bytes, count));
+    return;
+  }
+  OwnStandardOutput own;
+  static_cast<void>(fileWrite(standardOutput, bytes, count));
+}
+
+void printNewline() { writeConsole(2, "\r\n"); }
+
+void printChar(char c) { writeConsole(1, &c); }
+
+void printString(const char* text) {
+  // One write, unless the text is longer than a single write can carry.
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    const uint16_t piece = left > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(left);
+    writeConsole(piece, text);
+    text += piece;
+    left -= piece;
+  }
+}
+
+int printFormattedArgs(const char* format, std::initializer_list<FmtArg> args) {
+  ConsolePieces pieces;
+  formatText(format, asSpan(args), pieces);
+  return pieces.finish();
+}
+
+int formatToBufferArgs(char* dest, uint16_t capacity, const char* format,
+                       std::initializer_list<FmtArg> args) {
+  BoundedText text(dest, capacity);
+  formatText(format, asSpan(args), text);
+  return text.finish();
+}
+
+}  // namespace zebsh

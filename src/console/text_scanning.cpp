@@ -1,0 +1,63 @@
+// Character classes and the small text operations every command's parsing rests on.
+#include <cstring>
+
+#include "console/parsing.h"
+#include "core/shell_state.h"
+
+namespace zebsh {
+namespace {
+
+constexpr char forbiddenNameChars[] = "*?\\.:;,=+<>|/\"[]";
+
+uint8_t byteOf(char c) { return static_cast<uint8_t>(c); }
+
+}  // namespace
+
+char toLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+char toUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+bool isNameChar(char c) { return byteOf(c) > 0x20 && std::strchr(forbiddenNameChars, c) == nullptr; }
+
+bool isPathChar(char c) { return isNameChar(c) || c == shell.pathSeparator || c == '.' || c == ':'; }
+
+const char* skipBlanks(const char* p) {
+  while (isBlankChar(*p)) ++p;
+  return p;
+}
+
+char* skipBlanks(char* p) { return const_cast<char*>(skipBlanks(static_cast<const char*>(p))); }
+
+void removeBlanks(char* s) {
+  char* out = s;
+  for (const char* in = s; *in != 0; ++in) {
+    if (!isBlankChar(*in)) *out++ = *in;
+  }
+  *out = 0;
+}
+
+bool parseDecimal(uint16_t& value, const char*& cursor) {
+  value = 0;
+  while (*cursor != 0 && !isDecimalDigit(*cursor)) ++cursor;
+  if (*cursor == 0) return false;
+  value = readDigitRun(cursor);
+  return true;
+}
+
+uint16_t readDigitRun(const char*& cursor) {
+  uint16_t value = 0;
+  for (; isDecimalDigit(*cursor); ++cursor) value = static_cast<uint16_t>(value * 10 + (*cursor - '0'));
+  return value;
+}
+
+bool parseDecimal(uint16_t& value, char*& cursor) {
+  const char* reading = cursor;
+  const bool found = parseDecimal(value, reading);
+  cursor += reading - cursor;
+  return found;
+}
+
+bool hasWildcard(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
+
+}  // namespace zebsh

@@ -1,0 +1,145 @@
+#include "core/dispatch.h"
+
+#include <cstring>
+
+#include "console/messages.h"
+#include "console/output.h"
+#include "console/parsing.h"
+#include "core/shell_state.h"
+#include "fs/file_access.h"
+#include "host/host.h"
+
+namespace zebsh {
+namespace {
+
+constexpr char fileNamesMissing[] = "Filnavn(e) mangler";
+constexpr char directoryMissing[] = "Katalogsti mangler";
+constexpr char syntaxError[] = "Syntaks fejl";
+
+constexpr int namesPerListingLine = 8;
+// Directories and system files count when a drive is checked.
+constexpr uint16_t driveCheckAttributes = attrDirectory | attrSystem;
+constexpr ErrorCode invalidDrive = -15;
+
+void listCommands() {
+  printFormatted("Indbyggede kommandoer:\r\n");
+  int listed = 0;
+  for (int row = 0; row < commandTableSize; ++row) {
+    if (!commandTable[row].listed) continue;
+    ++listed;
+    printFormatted(listed % namesPerListingLine == 0 ? "%s\r\n" : "%-10s", commandTable[row].name);
+  }
+  if (listed % namesPerListingLine == 0) shell.newlineOwed = false;
+}
+
+const CommandEntry* findCommand(const char* word) {
+  for (int row = 0; row < commandTableSize; ++row) {
+    if (std::strcmp(commandTable[row].name, word) == 0) return &commandTable[row];
+  }
+  return nullptr;
+}
+
+void runEntry(const CommandEntry& entry, char* rest) {
+  char* argument = skipBlanks(rest);
+  if (entry.missingArgumentMessage != nullptr && *argument == '\0') {
+    printFormatted("%s", entry.missingArgumentMessage);
+    return;
+  }
+  shell.newlineOwed = false;
+  shell.commandRunning = true;
+  entry.handler(argument, rest);
+  shell.commandRunning = false;
+}
+
+// A bare "b:" makes drive B current once a search on it shows that the drive can be read.
+void changeDrive(char* token) {
+  const char letter = token[0];
+  if (letter < 'a' || letter > 'z') {
+    reportError(invalidDrive);
+    return;
+  }
+  if (prepareSearchSpec(token, driveCheckAttributes, false) != 0) return;
+  const uint8_t drive = static_cast<uint8_t>(letter - 'a');
+  host::dos().selectDisk(drive);
+  shell.currentDrive = drive;
+  shell.newlineOwed = false;
+}
+
+}  // namespace
+
+const CommandEntry commandTable[] = {
+    {"batch", batchCommand, fileNamesMissing, false},
+    {"break", breakCommand, nullptr, true},
+    {"call", batchCommand, fileNamesMissing, false},
+    {"chdir", changeDirectoryCommand, nullptr, true},
+    {"cd", changeDirectoryCommand, nullptr, true},
+    {"copy", copyCommand, fileNamesMissing, true},
+    {"date", dateCommand, nullptr, true},
+    {"del", deleteCommand, fileNamesMissing, true},
+    {"dir", dirCommand, nullptr, true},
+    {"delq", deleteQueryCommand, fileNamesMissing, true},
+    {"era", deleteCommand, fileNamesMissing, true},
+    {"eraq", deleteQueryCommand, fileNamesMissing, true},
+    {"erase", deleteCommand, fileNamesMissing, true},
+    {"mkdir", makeDirectoryCommand, directoryMissing, true},
+    {"md", makeDirectoryCommand, directoryMissing, true},
+    {"more", moreCommand, nullptr, true},
+    {"path", pathCommand, nullptr, true},
+    {"prompt", promptCommand, nullptr, true},
+    {"rename", renameCommand, fileNamesMissing, true},
+    {"ren", renameCommand, fileNamesMissing, true},
+    {"rmdir", removeDirectoryCommand, directoryMissing, true},
+    {"rd", removeDirectoryCommand, directoryMissing, true},
+    {"time", timeCommand, nullptr, true},
+    {"type", typeCommand, fileNamesMissing, true},
+    {"ver", verCommand, nullptr, true},
+    {"vol", volCommand, nullptr, true},
+    {"user", userCommand, nullptr, true},
+    {"bruger", userCommand, nullptr, true},
+    {"cls", clsCommand, nullptr, true},
+    {"echo", echoCommand, nullptr, true},
+    {"exit", exitCommand, nullptr, true},
+    {"for", forCommand, syntaxError, false},
+    {"goto", gotoCommand, syntaxError, false},
+    {"if", ifCommand, syntaxError, false},
+    {"pause", pauseCommand, nullptr, true},
+    {"rem", remCommand, nullptr, false},
+    {"set", setCommand, nullptr, true},
+    {"shift", shiftCommand, nullptr, false},
+};
+const int commandTableSize = sizeof commandTable / sizeof commandTable[0];
+static_assert(sizeof commandTable / sizeof commandTable[0] == 38, "the table has 38 rows");
+
+void dispatchCommand(char* command) {
+  shell.newlineOwed = true;
+  if (command[0] == '?') {
+    listCommands();
+    return;
+  }
+  if (!isPathChar(command[0]) || command[0] == '.') {
+    shell.newlineOwed = false;
+    return;
+  }
+  char word[commandWordMax + 1];
+  int length = 0;
+  while (length < commandWordMax && isNameChar(command[length])) {
+    word[length] = toLowerAscii(command[length]);
+    ++length;
+  }
+  word[length] = '\0';
+  if (const CommandEntry* entry = findCommand(word)) {
+    runEntry(*entry, command + length);
+    return;
+  }
+  // Room for the token and the "*.*" the drive check appends to it.
+  char token[pathTokenMax + 5];
+  scanPathToken(token, command, false);
+  for (char* p = token; *p != '\0'; ++p) *p = toLowerAscii(*p);
+  if (std::strlen(token) == 2 && token[1] == ':') {
+    changeDrive(token);
+    return;
+  }
+  printFormatted("Kommando findes ikke");
+}
+
+}  // namespace zebsh

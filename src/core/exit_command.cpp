@@ -1,0 +1,16 @@
+// EXIT: at the console (or in the start-up text) the shell hands its BREAK setting to the host,
+// gives the console token back and ends with exit code 0.
+#include "commands/commands.h"
+#include "core/console_lock.h"
+#include "core/shell_state.h"
+#include "host/host.h"
+
+namespace zebsh {
+
+void exitCommand(char*, char*) {
+  host::dos().setBreakChecking(shell.breakSetting != 0 ? 1 : 0);
+  releaseConsoleLock();
+  host::dos().terminate(0);
+}
+
+}  // namespace zebsh

@@ -1,0 +1,27 @@
+#include "core/recovery.h"
+
+#include "core/shell_state.h"
+#include "host/host.h"
+
+namespace zebsh {
+
+void raiseRecovery(uint16_t code) { throw RecoveryExit{code == 0 ? uint16_t{Abort} : code}; }
+
+void interruptCommand(uint16_t code) {
+  shell.lastReturnCode = code;
+  raiseRecovery(Abort);
+}
+
+bool recoveryPointReady() { return shell.recoveryPointRecorded; }
+
+bool onBreak() {
+  if (host::dos().currentProcess() != shell.programSegment) return true;
+  if (!recoveryPointReady()) {
+    // Nothing can be abandoned yet: start-up goes on, and the first turn takes the break.
+    shell.breakHeld = true;
+    return false;
+  }
+  interruptCommand(0x100);
+}
+
+}  // namespace zebsh

@@ -1,0 +1,13 @@
+// Redirection and pipes: "<", ">", ">>" in a command and the "|" between two commands.
+#pragma once
+
+namespace zebsh {
+
+// Takes the redirections out of the command (changed in place) and points standard input and
+// output at their files: 0 when the command may run, -1 after a message when it must not.
+int applyRedirection(char* command);
+// Puts the shell's own standard input and output back at the start of a turn, unless a running
+// batch file or FOR command holds the redirection.
+void restoreRedirection();
+
+}  // namespace zebsh

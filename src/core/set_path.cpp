@@ -1,0 +1,69 @@
+// SET and PATH: the commands that show and change the environment block.
+#include <cstring>
+#include <string>
+
+#include "commands/commands.h"
+#include "console/messages.h"
+#include "console/output.h"
+#include "console/parsing.h"
+#include "core/arena.h"
+#include "core/environment.h"
+#include "core/shell_state.h"
+
+namespace zebsh {
+namespace {
+
+void listEnvironment() {
+  // Each entry is fetched into the scratch area and printed before the next is fetched.
+  for (uint16_t index = 0; getEnvEntry(index, arenaScratch(), arenaScratchAvailable()) == 0; ++index) {
+    printString(arenaScratch());
+    printNewline();
+  }
+}
+
+}  // namespace
+
+void setCommand(char* argument, char*) {
+  if (*argument == '\0') {
+    listEnvironment();
+    return;
+  }
+  char* equals = std::strchr(argument, '=');
+  if (equals == nullptr || equals == argument) {
+    reportSyntaxError();
+    return;
+  }
+  // Only the name is upper-cased; blanks on either side of "=" belong to the name or the value.
+  for (char* p = argument; p < equals; ++p) *p = toUpperAscii(*p);
+  const std::string name(argument, equals + 1);
+  setEnvVar(name.c_str(), equals + 1);
+}
+
+void pathCommand(char* argument, char*) {
+  removeBlanks(argument);
+  if (*argument == '\0') {
+    if (getEnvVar("PATH=", arenaScratch(), arenaScratchAvailable()) >= 0) {
+      printString("PATH=");
+      printString(arenaScratch());
+    } else {
+      printFormatted("Katalogsti mangler");
+    }
+    shell.newlineOwed = true;
+    return;
+  }
+  char* list = argument;
+  if (*list == '=' || *list == ';') ++list;
+  for (char* p = list; *p != '\0'; ++p) *p = toUpperAscii(*p);
+  setThroughSetCommand("PATH=", list);
+}
+
+void setThroughSetCommand(const char* nameWithEquals, const char* value) {
+  const size_t nameLength = std::strlen(nameWithEquals);
+  const size_t valueLength = std::strlen(value);
+  StackBuffer entry(static_cast<uint16_t>(nameLength + valueLength + 1));
+  std::memcpy(entry.data(), nameWithEquals, nameLength);
+  std::memcpy(entry.data() + nameLength, value, valueLength + 1);
+  setCommand(entry.data(), entry.data());
+}
+
+}  // namespace zebsh

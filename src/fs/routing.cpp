@@ -1,0 +1,70 @@
+#include "fs/routing.h"
+
+#include "fs/host_memory.h"
+#include "fs/zeb_blocks.h"
+#include "fs/zeb_files.h"
+#include "host/host.h"
+
+namespace zebsh {
+
+namespace {
+
+ZebDrive lastZebDrive;
+
+constexpr uint16_t notZebMark = 0xFFFE;
+constexpr uint16_t markedDrives = 16;
+
+// Bit i set: the process keeps drive i (A to P) away from ZEB handling.
+uint16_t excludedDriveMask() {
+  const host::FarAddress pd = host::native().processDescriptor();
+  const uint16_t recordSegment = HostMemory(pd.segment).word(static_cast<uint16_t>(pd.offset + host::pdExcludedDrivesOffset));
+  if (recordSegment == 0) return 0;
+  const HostMemory record(recordSegment);
+  const uint16_t tableOffset = record.word(4);
+  const HostMemory table(record.word(6));
+  uint16_t mask = 0;
+  for (uint16_t i = 0; i < markedDrives; ++i) {
+    if (table.byte(static_cast<uint16_t>(tableOffset + 2 + 2 * i)) & 0x80) mask = static_cast<uint16_t>(mask | (1u << i));
+  }
+  return mask;
+}
+
+}  // namespace
+
+const ZebDrive& classifiedZebDrive() { return lastZebDrive; }
+
+MediaKind classifyDrive(uint16_t drive) {
+  if (host::native().servingDrive(static_cast<uint8_t>(drive)) != drive) return dosMedium;
+  if (drive < markedDrives && (excludedDriveMask() & (1u << drive)) != 0) return dosMedium;
+  const uint16_t segment = host::native().systemDataSegment();
+  const uint16_t header = selectZebDrive(drive);
+  HostMemory system(segment);
+  if (system.byte(static_cast<uint16_t>(header + host::dhMediaChanged)) != 0) {
+    noteMediaChange(drive);
+    system.setByte(static_cast<uint16_t>(header + host::dhMediaChanged), 0);
+  }
+  const uint16_t parameters = system.word(static_cast<uint16_t>(header + host::dhParameters));
+  if ((system.word(parameters) & ~1u) == notZebMark) return dosMedium;
+  // Parameters the layer cannot work on safely leave the drive to DOS, which then reports on it.
+  if (!readDriveParameters(segment, parameters, drive, lastZebDrive)) return dosMedium;
+  host::native().resetDrives(drive < markedDrives ? static_cast<uint16_t>(1u << drive) : 0);
+  return zebMedium;
+}
+
+void noteMediaChange(uint16_t drive) {
+  forgetAllBlocks();
+  failZebWritesOn(drive);
+}
+
+uint16_t takeDrivePrefix(const char* path, const char*& rest) {
+  uint16_t drive = host::dos().currentDisk();
+  rest = path;
+  if (path[0] != 0 && path[1] == ':') {
+    drive = static_cast<uint16_t>((static_cast<uint8_t>(path[0]) & ~0x20) - 0x41);
+    rest = path + 2;
+    if (*rest == '\\') ++rest;
+  }
+  return drive;
+}
+
+}  // namespace zebsh

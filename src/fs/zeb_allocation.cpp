@@ -1,0 +1,76 @@
+#include "fs/zeb_allocation.h"
+
+#include <cstring>
+
+#include "console/output.h"
+#include "fs/zeb_directory.h"
+#include "fs/zeb_entry.h"
+
+namespace zebsh {
+
+void AllocationVector::clear() { std::memset(bits_, 0, sizeof bits_); }
+
+void AllocationVector::markBlock(uint16_t block) {
+  const uint16_t index = static_cast<uint16_t>(block >> 3);
+  if (index >= byteCount) {
+    printFormatted("WARNING alu vector exceeded (%d,%d)\n\r", block, index);
+    return;
+  }
+  bits_[index] = static_cast<uint8_t>(bits_[index] | (0x80 >> (block & 7)));
+}
+
+bool AllocationVector::isMarked(uint16_t block) const {
+  const uint16_t index = static_cast<uint16_t>(block >> 3);
+  return index < byteCount && (bits_[index] & (0x80 >> (block & 7))) != 0;
+}
+
+uint16_t AllocationVector::findFreeBlock(const ZebDrive& d) const {
+  const uint16_t lastByte = static_cast<uint16_t>(d.highestBlock >> 3);
+  for (uint16_t i = 0; i <= lastByte && i < byteCount; ++i) {
+    if (bits_[i] == 0xFF) continue;
+    uint16_t j = 0;
+    while (bits_[i] & (0x80 >> j)) ++j;
+    const uint16_t candidate = static_cast<uint16_t>(i * 8 + j);
+    return candidate > d.highestBlock ? 0 : candidate;
+  }
+  return 0;
+}
+
+uint16_t AllocationVector::countFreeBlocks(const ZebDrive& d) const {
+  uint16_t free = 0;
+  for (uint16_t block = 0; block <= d.highestBlock; ++block) {
+    if (!isMarked(block)) ++free;
+  }
+  return free;
+}
+
+uint16_t markEntryBlocks(const uint8_t* entry, const ZebDrive& d, AllocationVector* marks) {
+  uint16_t count = 0;
+  for (uint8_t slot = 0; slot < d.mapSlots(); ++slot) {
+    const uint16_t block = mapBlock(entry, d, slot);
+    if (block == 0) continue;
+    if (marks != nullptr) marks->markBlock(block);
+    ++count;
+  }
+  return count;
+}
+
+void buildAllocation(const ZebDrive& d, AllocationVector& vector) {
+  vector.clear();
+  for (uint16_t block = 0; block < 16; ++block) {
+    if (d.directoryAllocation[block >> 3] & (0x80 >> (block & 7))) vector.markBlock(block);
+  }
+  // Parameters that name too few directory blocks must never let a file take one.
+  const uint16_t directory = d.directoryBlocks();
+  for (uint16_t block = 0; block < directory; ++block) vector.markBlock(block);
+  const uint16_t size = d.blockSize();
+  for (uint16_t block = 0; block < directory; ++block) {
+    readZebBlock(d, block, directoryBuffer());
+    for (uint16_t offset = 0; offset < size; offset = static_cast<uint16_t>(offset + entrySize)) {
+      const uint8_t* entry = directoryBuffer().bytes + offset;
+      if (entry[entryUser] < firstNonFileUser) markEntryBlocks(entry, d, &vector);
+    }
+  }
+}
+
+}  // namespace zebsh

@@ -1,0 +1,370 @@
+#include "fs/zeb_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/shell_state.h"
+#include "fs/zeb_names.h"
+#include "fs/zeb_search.h"
+
+namespace zebsh {
+
+namespace {
+
+constexpr ErrorCode pathNotFound = -3;
+constexpr ErrorCode accessDenied = -5;
+constexpr ErrorCode invalidHandle = -6;
+constexpr ErrorCode invalidAccess = -12;
+constexpr ErrorCode fileAlreadyOpen = -15;
+
+ZebOpenFile reader;
+ZebOpenFile writer;
+
+ZebOpenFile* fileOf(FileHandle handle) {
+  if (handle == zebFileHandle) return &reader;
+  if (handle == zebWriterHandle) return &writer;
+  return nullptr;
+}
+
+ZebOpenFile* openFileOf(FileHandle handle) {
+  ZebOpenFile* file = fileOf(handle);
+  return (file != nullptr && file->mode != ZebOpenFile::closed) ? file : nullptr;
+}
+
+const uint8_t* fileName(const ZebOpenFile& file) { return file.entry + entryName; }
+
+bool holdsFile(const ZebOpenFile& file, const ZebDrive& d, uint8_t user, const uint8_t* name) {
+  return file.mode != ZebOpenFile::closed && file.drive.number == d.number && file.user == user &&
+         sameName(fileName(file), name);
+}
+
+// A fresh search for the entry of the extent, whatever entry is held now.
+bool locateExtent(ZebOpenFile& file, int32_t extent) {
+  file.extentHeld = -1;
+  return loadExtent(file, extent);
+}
+
+DosStamp stampAt(const ZebDrive& d, const DirectoryPlace& place) {
+  readZebBlock(d, place.block, directoryBuffer());
+  return readStamp(directoryBuffer().bytes, place.offset);
+}
+
+void writeEntry(const ZebOpenFile& file) {
+  BlockBuffer& dir = directoryBuffer();
+  readZebBlock(file.drive, file.entryPlace.block, dir);
+  std::memcpy(dir.bytes + file.entryPlace.offset, file.entry, entrySize);
+  writeZebBlock(file.drive, file.entryPlace.block, dir);
+}
+
+void clearMapFrom(ZebOpenFile& file, uint16_t slot) {
+  for (uint8_t s = static_cast<uint8_t>(slot); s < file.drive.mapSlots(); ++s) setMapBlock(file.entry, file.drive, s, 0);
+}
+
+// Records the length of the file's last logical extent in entry: extent byte, byte count of the
+// last record, and records used.
+void completeEntry(ZebOpenFile& file, int32_t extent, int32_t bytesInExtent) {
+  file.entry[entryUser] = file.user;
+  file.entry[entryExtent] = static_cast<uint8_t>(extent & 0xFF);
+  file.entry[entryByteCount] = static_cast<uint8_t>(bytesInExtent % recordSize);
+  file.entry[entryRecordCount] =
+      static_cast<uint8_t>(bytesInExtent / recordSize + (bytesInExtent % recordSize != 0 ? 1 : 0));
+}
+
+// Gives the file a free block for the slot and writes the block buffer to it.
+bool attachNewBlock(ZebOpenFile& file, uint16_t slot) {
+  const uint16_t block = file.allocation.findFreeBlock(file.drive);
+  if (block == 0) return false;
+  file.allocation.markBlock(block);
+  setMapBlock(file.entry, file.drive, static_cast<uint8_t>(slot), block);
+  writeZebBlock(file.drive, block, file.data);
+  return true;
+}
+
+// A block of the file being written is full: store it, and when it was the last slot of the
+// entry, write the full entry and move on to a new one.
+bool storeFullBlock(ZebOpenFile& file, const BlockPosition& at) {
+  if (!attachNewBlock(file, at.slot)) return false;
+  if (at.slot != file.drive.mapSlots() - 1) return true;
+  completeEntry(file, at.extent, logicalExtentSize);
+  writeEntry(file);
+  clearMapFrom(file, 0);
+  return findFreeEntry(file.drive, file.entryPlace);
+}
+
+void writeUpdateStamp(ZebOpenFile& file) {
+  if (!locateExtent(file, 0)) return;
+  BlockBuffer& dir = directoryBuffer();
+  readZebBlock(file.drive, file.entryPlace.block, dir);
+  writeStamp(dir.bytes, file.entryPlace.offset, file.stamp);
+  writeZebBlock(file.drive, file.entryPlace.block, dir);
+}
+
+// The last block and the final entry of a file being written. False when the last block found
+// no room on the disk.
+bool finishWriting(ZebOpenFile& file) {
+  const BlockPosition end = positionToBlock(file.size, file.drive);
+  int32_t extent = end.extent;
+  int32_t bytesInExtent = file.size - end.extent * logicalExtentSize;
+  bool entryWanted = true;
+  if (!attachNewBlock(file, end.slot)) {
+    // A full disk still lets a file whose last block is full end without the empty block after
+    // its data: one that ends on a logical extent is then described by that extent, full. An
+    // entry begun after a full one then holds nothing and is not written.
+    if (end.offset != 0) return false;
+    if (bytesInExtent == 0 && file.size > 0) {
+      entryWanted = end.slot != 0;
+      --extent;
+      bytesInExtent = logicalExtentSize;
+    }
+  }
+  if (entryWanted) {
+    completeEntry(file, extent, bytesInExtent);
+    writeEntry(file);
+  }
+  // Every extent of the file carries the byte count of the last record.
+  const uint8_t byteCount = static_cast<uint8_t>(file.size % recordSize);
+  uint8_t name[zebNameLength];
+  std::memcpy(name, fileName(file), sizeof name);
+  forEachMatch(name, file.drive, searchSystemFiles, file.user, [&](const DirectoryPlace& place, uint8_t* entry) {
+    entry[entryByteCount] = byteCount;
+    writeZebBlock(file.drive, place.block, directoryBuffer());
+    return true;
+  });
+  return true;
+}
+
+ErrorCode closeWriter(ZebOpenFile& file) {
+  ErrorCode result = 0;
+  if (file.failed) {
+    result = (file.changed || file.stampGiven) ? accessDenied : 0;
+  } else if (file.changed || file.stampGiven) {
+    if (file.changed && !finishWriting(file)) result = accessDenied;
+    if (result == 0) {
+      if (!file.stampGiven) file.stamp = clockStamp();
+      writeUpdateStamp(file);
+    }
+  }
+  file.mode = ZebOpenFile::closed;
+  return result;
+}
+
+void startFile(ZebOpenFile& file, const ZebDrive& d, const uint8_t* name, int16_t mode) {
+  file.mode = mode;
+  file.drive = d;
+  file.user = shell.currentUser;
+  std::memset(file.entry, 0, sizeof file.entry);
+  file.entry[entryUser] = file.user;
+  std::memcpy(file.entry + entryName, name, zebNameLength);
+  file.extentHeld = -1;
+  file.size = 0;
+  file.position = 0;
+  file.stampGiven = false;
+  file.changed = false;
+  file.entryPlaceNeeded = false;
+  file.failed = false;
+  std::memset(file.data.bytes, 0, sizeof file.data.bytes);
+  file.data.forget();
+}
+
+// Opens an existing file for writing at its end: the entry of the last extent becomes the
+// working entry and the last partial block is read back, as if the file had been written so far.
+FileHandle openForAppend(const ZebDrive& d, const uint8_t* name, const DirectoryPlace& found) {
+  if (entryAttributes(name) & attrReadOnly) return accessDenied;
+  if (holdsFile(reader, d, shell.currentUser, name)) return accessDenied;
+  ZebOpenFile& file = writer;
+  startFile(file, d, name, ZebOpenFile::writing);
+  file.size = zebFileSize(name, d, file.user);
+  file.stamp = stampAt(d, found);
+  if (locateExtent(file, 0)) file.stamp = stampAt(d, file.entryPlace);
+  buildAllocation(d, file.allocation);
+  const BlockPosition end = positionToBlock(file.size, d);
+  if (locateExtent(file, end.extent)) {
+    const uint16_t last = mapBlock(file.entry, d, static_cast<uint8_t>(end.slot));
+    if (end.offset != 0 && last != 0) readZebBlock(d, last, file.data);
+    // The old last block stays as it is until the new one is on the disk.
+    clearMapFrom(file, end.slot);
+  } else {
+    std::memset(file.entry + entryName + zebNameLength, 0, entrySize - entryName - zebNameLength);
+    file.entryPlaceNeeded = true;
+  }
+  file.data.forget();
+  return zebWriterHandle;
+}
+
+}  // namespace
+
+BlockPosition positionToBlock(int32_t position, const ZebDrive& d) {
+  BlockPosition at;
+  at.extent = position / logicalExtentSize;
+  const uint32_t inEntry = static_cast<uint32_t>(at.extent & d.extentMask) * logicalExtentSize +
+                           static_cast<uint32_t>(position & (logicalExtentSize - 1));
+  at.slot = static_cast<uint16_t>(inEntry / d.blockSize());
+  at.offset = static_cast<uint16_t>(position & (d.blockSize() - 1));
+  return at;
+}
+
+bool loadExtent(ZebOpenFile& file, int32_t extent) {
+  const int32_t wanted = extent & ~static_cast<int32_t>(file.drive.extentMask);
+  if (wanted == file.extentHeld) return true;
+  uint8_t name[zebNameLength];
+  std::memcpy(name, fileName(file), sizeof name);
+  bool found = false;
+  forEachMatch(name, file.drive, searchSystemFiles, file.user, [&](const DirectoryPlace& place, const uint8_t* entry) {
+    if ((entry[entryExtent] & ~file.drive.extentMask) != wanted) return true;
+    std::memcpy(file.entry, entry, entrySize);
+    file.entryPlace = place;
+    file.extentHeld = wanted;
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+FileHandle zebFileOpen(const ZebDrive& d, const char* name, uint16_t access) {
+  if (std::strchr(name, '\\') != nullptr) return pathNotFound;
+  const uint16_t bits = access & 0x0F;
+  if (bits > 2) return invalidAccess;
+  ZebOpenFile& file = bits == 0 ? reader : writer;
+  if (file.mode != ZebOpenFile::closed) return fileAlreadyOpen;
+  uint8_t pattern[zebNameLength];
+  makeSearchName(name, pattern);
+  DirectoryPlace found;
+  if (!searchDirectory(pattern, d, found, searchSystemFiles, shell.currentUser)) return -2;
+  // With wildcards the first match in directory order is the file.
+  uint8_t matched[zebNameLength];
+  std::memcpy(matched, entryAt(found) + entryName, sizeof matched);
+  if (bits != 0) return openForAppend(d, matched, found);
+  startFile(file, d, matched, ZebOpenFile::reading);
+  file.size = zebFileSize(matched, d, file.user);
+  file.stamp = stampAt(d, found);
+  if (loadExtent(file, 0)) file.stamp = stampAt(d, file.entryPlace);
+  return zebFileHandle;
+}
+
+FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
+  if (std::strchr(name, '\\') != nullptr) return pathNotFound;
+  uint8_t pattern[zebNameLength];
+  makeSearchName(name, pattern);
+  // A wildcard would delete every file it matches and leave a name no one can type.
+  if (hasWildcard(pattern)) return accessDenied;
+  if (holdsFile(reader, d, shell.currentUser, pattern)) return accessDenied;
+  const ErrorCode deleted = zebFileDelete(d, name);
+  if (deleted != 0 && deleted != -2) return deleted;
+  DirectoryPlace place;
+  if (!findFreeEntry(d, place)) return accessDenied;
+  // A create takes over the file being written; the earlier one is abandoned unclosed.
+  ZebOpenFile& file = writer;
+  startFile(file, d, pattern, ZebOpenFile::writing);
+  file.entryPlace = place;
+  file.changed = true;
+  file.stamp = clockStamp();
+  writeEntry(file);
+  buildAllocation(d, file.allocation);
+  return zebWriterHandle;
+}
+
+ErrorCode zebFileClose(FileHandle handle) {
+  ZebOpenFile* file = openFileOf(handle);
+  if (file == nullptr) return invalidHandle;
+  if (file == &writer) return closeWriter(*file);
+  file->mode = ZebOpenFile::closed;
+  return 0;
+}
+
+int32_t zebFileRead(FileHandle handle, void* buffer, uint16_t count) {
+  ZebOpenFile* file = openFileOf(handle);
+  if (file == nullptr) return invalidHandle;
+  if (file->mode != ZebOpenFile::reading) return accessDenied;
+  auto* out = static_cast<uint8_t*>(buffer);
+  const ZebDrive& d = file->drive;
+  uint32_t done = 0;
+  while (done < count && file->position >= 0 && file->position < file->size) {
+    const BlockPosition at = positionToBlock(file->position, d);
+    const uint32_t n = std::min({static_cast<uint32_t>(count - done), static_cast<uint32_t>(file->size - file->position),
+                                 static_cast<uint32_t>(d.blockSize() - at.offset)});
+    // A part of the file that no entry or block holds (a damaged directory) reads as zeros.
+    const uint16_t block = loadExtent(*file, at.extent) ? mapBlock(file->entry, d, static_cast<uint8_t>(at.slot)) : 0;
+    if (block != 0) {
+      readZebBlock(d, block, file->data);
+      std::memcpy(out + done, file->data.bytes + at.offset, n);
+    } else {
+      std::memset(out + done, 0, n);
+    }
+    file->position += static_cast<int32_t>(n);
+    done += n;
+  }
+  return static_cast<int32_t>(done);
+}
+
+int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count) {
+  ZebOpenFile* file = openFileOf(handle);
+  if (file == nullptr) return invalidHandle;
+  // Only a file being written takes bytes, and only at its end.
+  if (file->mode != ZebOpenFile::writing || file->position != file->size) return accessDenied;
+  if (file->failed) return 0;
+  if (count == 0) return 0;
+  if (file->entryPlaceNeeded) {
+    if (!findFreeEntry(file->drive, file->entryPlace)) {
+      file->failed = true;
+      return 0;
+    }
+    file->entryPlaceNeeded = false;
+  }
+  file->changed = true;
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  const uint16_t blockSize = file->drive.blockSize();
+  uint32_t done = 0;
+  while (done < count) {
+    const BlockPosition at = positionToBlock(file->position, file->drive);
+    const uint32_t n = std::min(static_cast<uint32_t>(count - done), static_cast<uint32_t>(blockSize - at.offset));
+    std::memcpy(file->data.bytes + at.offset, in + done, n);
+    file->data.forget();
+    file->position += static_cast<int32_t>(n);
+    file->size = file->position;
+    done += n;
+    if (at.offset + n == blockSize && !storeFullBlock(*file, at)) {
+      file->failed = true;
+      return 0;
+    }
+  }
+  return count;
+}
+
+int32_t zebFileSeek(FileHandle handle, int32_t offset, uint8_t origin) {
+  ZebOpenFile* file = openFileOf(handle);
+  if (file == nullptr) return invalidHandle;
+  // Positions wrap in 32 bits as the registers would; reading outside the file gives nothing.
+  const auto plus = [](int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+  };
+  if (origin == 0) file->position = offset;
+  if (origin == 1) file->position = plus(file->position, offset);
+  if (origin == 2) file->position = plus(file->size, offset);
+  return file->position;
+}
+
+ErrorCode zebFileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t& date) {
+  ZebOpenFile* file = openFileOf(handle);
+  if (file == nullptr) return invalidHandle;
+  if (set) {
+    file->stamp = DosStamp{time, date};
+    file->stampGiven = true;
+  } else {
+    time = file->stamp.time;
+    date = file->stamp.date;
+  }
+  return 0;
+}
+
+void failZebWritesOn(uint16_t drive) {
+  if (writer.mode != ZebOpenFile::closed && writer.drive.number == drive) writer.failed = true;
+}
+
+const ZebOpenFile& zebOpenFileState(FileHandle handle) { return handle == zebWriterHandle ? writer : reader; }
+
+void abandonZebFiles() {
+  reader.mode = ZebOpenFile::closed;
+  writer.mode = ZebOpenFile::closed;
+}
+
+}  // namespace zebsh

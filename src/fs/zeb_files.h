@@ -1,0 +1,61 @@
+// Open ZEB files: one being read and one being written, each with its own state, geometry and
+// block buffer, so a command can copy from one ZEB file to another on any two drives.
+#pragma once
+
+#include <cstdint>
+
+#include "fs/file_access.h"
+#include "fs/zeb_allocation.h"
+#include "fs/zeb_blocks.h"
+#include "fs/zeb_directory.h"
+#include "fs/zeb_drive.h"
+#include "fs/zeb_stamps.h"
+
+namespace zebsh {
+
+struct ZebOpenFile {
+  enum Mode : int16_t { closed = -1, reading = 0, writing = 2 };
+
+  int16_t mode = closed;
+  ZebDrive drive;
+  uint8_t user = 0;                 // the user number the file was opened for
+  uint8_t entry[entrySize] = {};    // working copy of the directory entry of extentHeld
+  int32_t extentHeld = -1;          // extent number (mask bits cleared) of entry; -1 for none
+  DirectoryPlace entryPlace;        // where entry came from or will be written
+  int32_t size = 0;
+  int32_t position = 0;
+  DosStamp stamp;                   // reported, and written at close
+  bool stampGiven = false;          // set through fileDateTime
+  bool changed = false;             // bytes were written, so close must complete the entries
+  bool entryPlaceNeeded = false;    // the entry of the end has no directory place yet
+  bool failed = false;              // the disk or directory filled up, or the medium changed
+  BlockBuffer data;                 // the block being read, or the partial block being written
+  AllocationVector allocation;      // the writer's picture of the blocks in use on its drive
+};
+
+// Where a byte position lies: logical extent, slot of the block map, offset in the block.
+struct BlockPosition {
+  int32_t extent = 0;
+  uint16_t slot = 0;
+  uint16_t offset = 0;
+};
+BlockPosition positionToBlock(int32_t position, const ZebDrive& drive);
+
+// Brings the entry of the file's extent into file.entry (a search unless it is held already).
+bool loadExtent(ZebOpenFile& file, int32_t extent);
+
+FileHandle zebFileOpen(const ZebDrive& drive, const char* name, uint16_t access);
+FileHandle zebFileCreate(const ZebDrive& drive, const char* name);
+ErrorCode zebFileClose(FileHandle handle);
+int32_t zebFileRead(FileHandle handle, void* buffer, uint16_t count);
+int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count);
+int32_t zebFileSeek(FileHandle handle, int32_t offset, uint8_t origin);
+ErrorCode zebFileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t& date);
+
+// The medium of the drive changed: a file being written there must not go on writing.
+void failZebWritesOn(uint16_t drive);
+
+// For tests: the state behind a ZEB handle.
+const ZebOpenFile& zebOpenFileState(FileHandle handle);
+
+}  // namespace zebsh

@@ -1,0 +1,219 @@
+#include "platform/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "platform/calendar.h"
+#include "platform/zeb/drive_option.h"
+
+namespace zebsh::platform {
+namespace {
+
+bool driveLetter(const std::string& text, char& letter) {
+  if (text.size() != 1 || ((text[0] | 0x20) < 'a') || ((text[0] | 0x20) > 'z')) return false;
+  letter = static_cast<char>(text[0] & ~0x20);
+  return true;
+}
+
+std::string parseDosDrive(const std::string& text, DosDriveSpec& spec) {
+  const auto equals = text.find('=');
+  if (equals == std::string::npos || !driveLetter(text.substr(0, equals), spec.letter)) {
+    return "--drive wants X=DIR[,label=NAME][,ro], not '" + text + "'";
+  }
+  std::string rest = text.substr(equals + 1);
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const auto comma = rest.find(',', start);
+    parts.push_back(rest.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  spec.hostDirectory = parts.front();
+  if (spec.hostDirectory.empty()) return "--drive " + text + ": no directory given";
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i] == "ro") {
+      spec.readOnly = true;
+    } else if (parts[i].rfind("label=", 0) == 0) {
+      spec.label = parts[i].substr(6);
+      if (spec.label.size() > 11) return "--drive " + text + ": a label has at most 11 characters";
+    } else {
+      return "--drive " + text + ": unknown setting '" + parts[i] + "'";
+    }
+  }
+  return {};
+}
+
+std::string parseClock(const std::string& text, LocalTime& t) {
+  unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  int used = 0;
+  const int fields = std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u%n:%2u%n", &year, &month, &day, &hour, &minute,
+                                 &used, &second, &used);
+  if (fields < 5 || static_cast<std::size_t>(used) != text.size() || year > 2099 || month > 12 || day > 31 ||
+      !validDosDate(static_cast<uint16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)) ||
+      !validDosTime(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second), 0)) {
+    return "--clock wants YYYY-MM-DDTHH:MM[:SS] between 1980 and 2099, not '" + text + "'";
+  }
+  t.year = static_cast<uint16_t>(year);
+  t.month = static_cast<uint8_t>(month);
+  t.day = static_cast<uint8_t>(day);
+  t.hour = static_cast<uint8_t>(hour);
+  t.minute = static_cast<uint8_t>(minute);
+  t.second = static_cast<uint8_t>(second);
+  return {};
+}
+
+std::string parseNumber(const std::string& text, unsigned long max, int base, unsigned long& value,
+                        const std::string& option) {
+  std::size_t used = 0;
+  try {
+    value = std::stoul(text, &used, base);
+  } catch (const std::logic_error&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || value > max) return option + ": bad value '" + text + "'";
+  return {};
+}
+
+const char* const description =
+    "zebsh: the Tarvex command interpreter, on DOS drives (host directories) and ZEB drives (disk\n"
+    "images). What follows the options is the command tail, joined with blanks: 'zebsh /C ver'\n"
+    "runs VER and ends. Without drive options C: is the current directory and A: a ZEB disk kept\n"
+    "in $XDG_DATA_HOME/zebsh (made on first use).";
+
+}  // namespace
+
+std::string parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
+  CLI::App app(description, "zebsh");
+  app.prefix_command();
+  app.set_version_flag("--version", "zebsh 0.1 (Tarvex release 6.0)");
+  std::vector<std::string> drives, zebs, environment;
+  std::string current, country, switchChar, clock, edition, release, returnCode;
+  uint32_t environmentSize = 0;
+  bool formats = false;
+  app.add_option("--drive", drives, "DOS drive X on a host directory: X=DIR[,label=NAME][,ro]")->type_name("SPEC");
+  app.add_option("--zeb", zebs, "ZEB drive X on a disk image: X=IMAGE[,format=NAME][,ro][,...] (see --formats)")
+      ->type_name("SPEC");
+  app.add_option("--current", current, "the current drive at start")->type_name("X");
+  app.add_option("--env", environment, "an environment entry (repeatable)")->type_name("NAME=VALUE");
+  app.add_option("--env-size", environmentSize, "size of the environment block (default 512)")
+      ->type_name("BYTES")
+      ->check(CLI::Range(16, 32768));
+  app.add_option("--country", country, "date and time formats: dk (default), us or iso")->type_name("NAME");
+  app.add_option("--switchchar", switchChar, "the switch character (default /)")->type_name("C");
+  app.add_option("--clock", clock, "start the DOS clock at this moment; it runs on from there")
+      ->type_name("YYYY-MM-DDTHH:MM[:SS]");
+  app.add_option("--host-dir", line.config.queueDirectory,
+                 "where this host's queues live (default $XDG_RUNTIME_DIR/zebsh)")
+      ->type_name("DIR");
+  app.add_option("--edition", edition, "the host's edition: vela (default) or orto")->type_name("NAME");
+  app.add_option("--release", release, "the host's release code in hexadecimal (default 1450)")->type_name("HEX");
+  app.add_option("--return-code", returnCode, "what the host reports as the last return code")->type_name("N");
+  app.add_flag("--verify", line.config.verify, "start with the verify flag on");
+  app.add_option("--printer", line.config.printerFile, "host file that PRN and LPT1 write to")->type_name("FILE");
+  app.add_option("--aux", line.config.auxFile, "host file that AUX and COM1 read and write")->type_name("FILE");
+  app.add_flag("--broken-environment", line.config.brokenEnvironmentBlock,
+               "for tests: an environment whose memory-control block fails the shell's check");
+  app.add_flag("--no-memory-growth", line.config.memoryGrowthFails, "for tests: the memory block cannot grow");
+  app.add_flag("--formats", formats, "list the ZEB formats and how to give a geometry");
+  auto* make = app.add_option("--mkimage", line.imageToMake, "make a freshly formatted ZEB image and end")
+                   ->type_name("FILE");
+  app.add_option("--format", line.imageFormat, "format of --mkimage")->type_name("NAME")->needs(make);
+  app.add_option("--label", line.imageLabel, "label of --mkimage")->type_name("NAME")->needs(make);
+  app.add_flag("--no-stamps", line.imageNoStamps, "--mkimage without time stamps")->needs(make);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    line.text = app.help();
+    return {};
+  } catch (const CLI::CallForVersion&) {
+    line.text = app.version() + "\n";
+    return {};
+  } catch (const CLI::ParseError& e) {
+    return e.what();
+  }
+  if (formats) {
+    line.text = formatListText();
+    return {};
+  }
+  if (!line.imageToMake.empty()) return line.imageFormat.empty() ? "--mkimage needs --format NAME" : "";
+
+  PlatformConfig& config = line.config;
+  uint32_t seen = 0;
+  auto claim = [&seen](char letter) {
+    const uint32_t bit = 1u << (letter - 'A');
+    const bool fresh = (seen & bit) == 0;
+    seen |= bit;
+    return fresh;
+  };
+  for (const auto& text : drives) {
+    DosDriveSpec spec;
+    if (auto message = parseDosDrive(text, spec); !message.empty()) return message;
+    if (!claim(spec.letter)) return std::string("drive ") + spec.letter + ": is given twice";
+    config.dosDrives.push_back(spec);
+  }
+  for (const auto& text : zebs) {
+    ZebDriveSpec spec;
+    if (auto message = parseZebDriveOption(text, spec.letter, spec.options); !message.empty()) return message;
+    if (!claim(spec.letter)) return std::string("drive ") + spec.letter + ": is given twice";
+    config.zebDrives.push_back(spec);
+  }
+  if (!current.empty()) {
+    if (!driveLetter(current.substr(0, current.size() == 2 && current[1] == ':' ? 1 : current.size()),
+                     config.currentDrive)) {
+      return "--current wants a drive letter, not '" + current + "'";
+    }
+    line.currentGiven = true;
+  }
+  if (!environment.empty() || environmentSize != 0) config.defaultEnvironment = false;
+  if (environmentSize != 0) config.environmentBytes = static_cast<uint16_t>(environmentSize);
+  std::size_t used = 2;
+  for (const auto& entry : environment) {
+    if (entry.find('=') == std::string::npos || entry.front() == '=') return "--env wants NAME=VALUE, not '" + entry + "'";
+    used += entry.size() + 1;
+    config.environment.push_back(entry);
+  }
+  if (used > config.environmentBytes) return "the --env entries do not fit in an environment of " +
+                                             std::to_string(config.environmentBytes) + " bytes";
+  if (!country.empty() && !applyCountry(config, country)) return "--country wants dk, us or iso, not '" + country + "'";
+  if (!switchChar.empty()) {
+    const auto c = static_cast<unsigned char>(switchChar[0]);
+    if (switchChar.size() != 1 || c <= 0x20 || c >= 0x7F) return "--switchchar wants one character";
+    config.switchChar = switchChar[0];
+  }
+  if (!clock.empty()) {
+    if (auto message = parseClock(clock, line.clockStart); !message.empty()) return message;
+    line.clockGiven = true;
+  }
+  if (!edition.empty()) {
+    if (edition == "vela") {
+      config.edition = 1;
+    } else if (edition == "orto") {
+      config.edition = 0;
+    } else {
+      return "--edition wants vela or orto, not '" + edition + "'";
+    }
+  }
+  unsigned long value = 0;
+  if (!release.empty()) {
+    if (auto message = parseNumber(release, 0xFFFF, 16, value, "--release"); !message.empty()) return message;
+    config.release = static_cast<uint16_t>(value);
+  }
+  if (!returnCode.empty()) {
+    if (auto message = parseNumber(returnCode, 0xFFFF, 10, value, "--return-code"); !message.empty()) return message;
+    config.lastReturnCode = static_cast<uint16_t>(value);
+  }
+  const std::vector<std::string> rest = app.remaining();
+  // The tail starts at the first word that is no option; an unknown option before it is an
+  // error (a tail that starts with "-" follows "--").
+  if (!rest.empty() && rest.front().size() > 1 && rest.front()[0] == '-' && rest.front() != "--") {
+    return "unknown option " + rest.front();
+  }
+  for (const auto& word : rest) {
+    if (word == "--" && line.tail.empty()) continue;
+    if (!line.tail.empty()) line.tail += ' ';
+    line.tail += word;
+  }
+  return {};
+}
+
+}  // namespace zebsh::platform

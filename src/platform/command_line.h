@@ -1,0 +1,27 @@
+// The command line of zebsh: zebsh [options] [--] [command tail].
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zebsh::platform {
+
+struct CommandLine {
+  PlatformConfig config;
+  std::string tail;  // the DOS command tail: the words after the options, joined with blanks
+  bool currentGiven = false;
+  bool clockGiven = false;
+  LocalTime clockStart;
+  std::string text;  // what --help, --version or --formats print (then nothing runs)
+  std::string imageToMake, imageFormat, imageLabel;
+  bool imageNoStamps = false;
+};
+
+// Fills line from the arguments; an empty string, or the message for a bad command line.
+std::string parseCommandLine(int argc, const char* const* argv, CommandLine& line);
+
+// $XDG_DATA_HOME/zebsh, else ~/.local/share/zebsh: the default A: image, history, PRN and AUX.
+std::string userDataDirectory();
+
+}  // namespace zebsh::platform

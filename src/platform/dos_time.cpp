@@ -1,0 +1,43 @@
+// DOS time and date words against host file times. Both sides are the host's local time, so a
+// file written at a DOS time shows that time again.
+#include <time.h>
+
+#include "platform/platform_impl.h"
+
+namespace zebsh::platform {
+
+host::FileStamp stampOfHostTime(int64_t seconds) {
+  const auto value = static_cast<time_t>(seconds);
+  tm local{};
+  if (localtime_r(&value, &local) == nullptr) return {0, 0x21};
+  int year = local.tm_year + 1900;
+  // DOS dates run from 1980 to 2107: earlier and later host times are pinned to the ends.
+  if (year < 1980) return {0, 0x21};
+  if (year > 2107) return {static_cast<uint16_t>((23 << 11) | (59 << 5) | 29), static_cast<uint16_t>((127 << 9) | (12 << 5) | 31)};
+  host::FileStamp stamp;
+  stamp.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
+  stamp.date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  return stamp;
+}
+
+int64_t hostTimeOfStamp(const host::FileStamp& stamp) {
+  tm local{};
+  local.tm_year = ((stamp.date >> 9) & 0x7F) + 80;
+  local.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
+  local.tm_mday = stamp.date & 0x1F;
+  local.tm_hour = (stamp.time >> 11) & 0x1F;
+  local.tm_min = (stamp.time >> 5) & 0x3F;
+  local.tm_sec = (stamp.time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
+
+host::FileStamp Platform::Impl::stampNow() {
+  const LocalTime t = clock->now();
+  host::FileStamp stamp;
+  stamp.time = static_cast<uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
+  stamp.date = static_cast<uint16_t>(((t.year - 1980) << 9) | (t.month << 5) | t.day);
+  return stamp;
+}
+
+}  // namespace zebsh::platform

@@ -1,0 +1,46 @@
+// The host file system under a DOS drive: which entries DOS sees, and whether a host path stays
+// inside the drive's root. Every lookup of a DOS name goes through visibleEntries, so the same
+// host entry answers to a name everywhere.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zebsh::platform {
+
+struct HostEntry {
+  std::string hostName;  // as on the host
+  std::string dosName;   // "NAME.EXT", upper case
+};
+
+// The entries of a host directory that DOS can see, sorted by DOS name: names that are valid
+// 8.3 names, of names equal but for case the first in byte order, and no symbolic link whose
+// target is missing or lies outside root.
+std::vector<HostEntry> visibleEntries(const std::string& directory, const std::string& root);
+
+// The entry of directory that answers to a canonical DOS name, if any.
+std::optional<HostEntry> findEntry(const std::string& directory, const std::string& root,
+                                   const std::string& dosName);
+
+// The absolute path with every link resolved, or nothing when it does not exist.
+std::optional<std::string> realPath(const std::string& path);
+// True when path (already resolved) is root or lies below it.
+bool isWithin(const std::string& root, const std::string& path);
+
+struct HostInfo {
+  bool directory = false;
+  bool regular = false;
+  bool writable = false;  // the owner's write permission: DOS read-only is its absence
+  uint64_t size = 0;
+  int64_t modified = 0;  // seconds since the epoch
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+std::optional<HostInfo> hostInfo(const std::string& path);
+
+std::string joinHost(const std::string& directory, const std::string& name);
+
+}  // namespace zebsh::platform

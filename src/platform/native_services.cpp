@@ -1,0 +1,77 @@
+// The host's native services: system data, the process descriptor, host memory, the queues,
+// and the disk entry that selects ZEB drives and moves their sectors.
+#include "host/host.h"
+#include "platform/platform_impl.h"
+
+namespace zebsh::platform {
+namespace {
+
+constexpr uint16_t notZebMedium = 0xFFFE;  // first word of the parameters of a DOS drive
+constexpr uint8_t biosBadCommand = 0x01;
+
+void fillZebParameters(uint8_t* parameters, const ZebGeometry& g) {
+  const uint16_t allocation = g.directoryAllocation();
+  host::pokeWord(parameters + host::dpSectorsPerTrack, g.sectorsPerTrack);
+  parameters[host::dpBlockShift] = g.blockShift();
+  parameters[host::dpBlockShift + 1] = static_cast<uint8_t>((1u << g.blockShift()) - 1);  // block mask
+  parameters[host::dpExtentMask] = g.extentMask();
+  host::pokeWord(parameters + host::dpHighestBlock, g.highestBlock());
+  host::pokeWord(parameters + host::dpHighestEntry, g.highestEntry());
+  parameters[host::dpDirAlloc0] = static_cast<uint8_t>(allocation >> 8);
+  parameters[host::dpDirAlloc1] = static_cast<uint8_t>(allocation & 0xFF);
+  host::pokeWord(parameters + 11, static_cast<uint16_t>((g.highestEntry() + 1) / 4));  // check vector size
+  host::pokeWord(parameters + host::dpReservedTracks, g.reservedTracks);
+  parameters[host::dpSectorShift] = g.sectorShift();
+}
+
+}  // namespace
+
+host::FarAddress Platform::processDescriptor() { return {processDescriptorSegment, 0}; }
+uint16_t Platform::systemDataSegment() { return systemDataSegmentNumber; }
+uint8_t* Platform::segment(uint16_t segmentNumber) { return impl_->memory.at(segmentNumber); }
+
+uint16_t Platform::createQueue(uint8_t* descriptor) { return impl_->queues.create(descriptor); }
+uint16_t Platform::openQueue(uint8_t* block) { return impl_->queues.open(block); }
+uint16_t Platform::readQueue(uint8_t* block) { return impl_->queues.read(block, true); }
+uint16_t Platform::readQueueConditional(uint8_t* block) { return impl_->queues.read(block, false); }
+uint16_t Platform::writeQueue(uint8_t* block) { return impl_->queues.write(block); }
+
+uint16_t Platform::diskEntry(uint16_t function, uint16_t cx, uint16_t dx, const host::IoRequest* request) {
+  (void)dx;
+  Impl& p = *impl_;
+  if (function == host::diskSelect) {
+    if (cx >= driveCount) return biosBadCommand;
+    const auto headerOffset = static_cast<uint16_t>(driveHeadersOffset + cx * driveHeaderSize);
+    const auto parametersOffset = static_cast<uint16_t>(driveParametersOffset + cx * host::driveParametersSize);
+    uint8_t* system = p.memory.at(systemDataSegmentNumber);
+    uint8_t* header = system + headerOffset;
+    uint8_t* parameters = system + parametersOffset;
+    host::pokeWord(header + host::dhParameters, parametersOffset);
+    Drive& drive = p.drives[cx];
+    if (drive.kind != Drive::Kind::zeb) {
+      header[host::dhMediaChanged] = 0;
+      host::pokeWord(parameters + host::dpSectorsPerTrack, notZebMedium);
+      return headerOffset;
+    }
+    const uint8_t status = drive.image->select();
+    if (status != 0) return status;
+    p.touchDrive(static_cast<uint8_t>(cx));
+    fillZebParameters(parameters, drive.image->geometry());
+    // The flag stays up until the shell clears it in the header.
+    if (drive.image->mediaChanged()) {
+      header[host::dhMediaChanged] = 1;
+      drive.image->clearMediaChanged();
+    }
+    return headerOffset;
+  }
+  if (function != host::diskRead && function != host::diskWrite) return statusGeneralFailure;
+  if (request == nullptr || request->buffer == nullptr || request->drive >= driveCount) return statusGeneralFailure;
+  Drive& drive = p.drives[request->drive];
+  if (drive.kind != Drive::Kind::zeb) return statusGeneralFailure;
+  if (function == host::diskRead) {
+    return drive.image->read(request->track, request->sector, request->sectorCount, request->buffer);
+  }
+  return drive.image->write(request->track, request->sector, request->sectorCount, request->buffer);
+}
+
+}  // namespace zebsh::platform

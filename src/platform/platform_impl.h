@@ -1,0 +1,161 @@
+// The inside of Platform, shared by the files that implement its services. Each file serves
+// one family of calls; this header holds the state they share and the helpers between them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/host_memory.h"
+#include "platform/platform.h"
+#include "platform/queues.h"
+#include "platform/unique_fd.h"
+
+namespace zebsh::platform {
+
+constexpr int driveCount = 26;
+
+struct Drive {
+  enum class Kind { unassigned, dos, zeb };
+  Kind kind = Kind::unassigned;
+  std::string root;  // resolved host directory of a DOS drive
+  std::string label;
+  bool readOnly = false;
+  std::vector<std::string> current;  // host names of the current directory, below root
+  // Drive assignment (X:=Y:path): the drive that serves this one, and the DOS names of this
+  // drive's root inside that drive. A drive that is not assigned serves itself.
+  uint8_t servedBy = 0;
+  std::vector<std::string> base;
+  std::shared_ptr<ZebDiskImage> image;
+};
+
+// A name resolved on a DOS drive, every component checked to stay inside the drive's root.
+struct ResolvedName {
+  uint8_t drive = 0;
+  DeviceKind device = DeviceKind::none;
+  std::string deviceText;              // the device name as typed (upper case, no colon)
+  std::vector<std::string> directory;  // host names of the containing directory, below root
+  std::string directoryPath;           // its host path
+  std::string dosName;                 // canonical final name (or pattern); empty: the directory itself
+  std::optional<std::string> hostName;  // the host entry that answers to dosName, when there is one
+  std::string path() const;            // host path of the entry (directoryPath when dosName is empty)
+};
+
+struct SystemFile {
+  int references = 0;
+  DeviceKind device = DeviceKind::none;  // none: a host file
+  UniqueFd fd;
+  uint8_t access = 0;   // 0 read, 1 write, 2 both
+  uint8_t sharing = 0;  // 0 compatibility, 1 deny all, 2 deny write, 3 deny read, 4 deny none
+  uint8_t drive = 0;
+  uint64_t hostDevice = 0, hostInode = 0;
+  std::string hostPath;
+  bool written = false;
+  std::optional<host::FileStamp> stamp;  // set through 57h: applied when the file is closed
+};
+
+// One directory search; the record at the transfer address holds its number.
+struct SearchState {
+  uint16_t generation = 0;
+  uint8_t drive = 0;
+  uint8_t attributes = 0;
+  PaddedName pattern{};
+  std::string directoryPath;
+  bool subdirectory = false;  // "." and ".." are found in subdirectories only
+  std::string parentPath;
+  std::string lastKey;  // sort key of the last entry reported
+  uint64_t lastUse = 0;
+};
+
+struct ConsoleInput {
+  std::string pending;  // bytes of the last line read from CON not yet handed out
+};
+
+struct Platform::Impl {
+  Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::unique_ptr<Clock> clk);
+
+  PlatformConfig config;
+  std::unique_ptr<Console> console;
+  std::unique_ptr<Clock> clock;
+  HostMemory memory;
+  std::array<Drive, driveCount> drives;
+  std::array<Drive, driveCount> configuredDrives;  // as given, for undoing an assignment
+  uint8_t currentDrive = 2;
+  uint16_t loggedIn = 0;
+  std::vector<SystemFile> files;  // the system file table
+  uint8_t* transferAddress = nullptr;
+  host::BreakHandler breakHandler = nullptr;
+  bool breakChecking = false;
+  uint8_t verify = 0;
+  uint16_t programParagraphs = 0;
+  std::vector<SearchState> searches;
+  uint64_t searchClock = 0;
+  std::map<std::pair<uint64_t, uint64_t>, uint8_t> sessionAttributes;  // where xattrs fail
+  ConsoleInput conInput;
+  std::string auxReadBuffer;
+  uint64_t auxReadOffset = 0;
+  QueueTable queues;
+  uint32_t uniqueCounter = 0;
+  std::vector<std::string> mountMessages;
+
+  // --- service entry: a pending Ctrl-C reaches the break handler here ---
+  void serviceEntry(bool consoleCall);
+  void deliverBreak();
+
+  // --- drives and names (drives.cpp, names.cpp) ---
+  // Drive of a path ("X:" prefix or the current drive); the rest of the path after the prefix.
+  // A drive that is not assigned is refused unless anyDrive (the drive an assignment makes).
+  int16_t splitDrive(const char* path, uint8_t& drive, std::string& rest, bool anyDrive = false) const;
+  // Resolves a path to a directory and final name; 0 or -error.
+  int16_t resolve(const char* path, bool allowWildcards, ResolvedName& out);
+  int16_t resolveDirectory(uint8_t drive, const std::string& rest, std::vector<std::string>& components,
+                           std::string& hostPath);
+  std::string hostPathOf(const Drive& drive, const std::vector<std::string>& components) const;
+  bool validDrive(uint8_t drive) const { return drive < driveCount && drives[drive].kind != Drive::Kind::unassigned; }
+  void touchDrive(uint8_t drive);
+  int16_t assignDrive(uint8_t drive, const std::string& target);
+
+  // --- files (files.cpp, devices.cpp) ---
+  int16_t allocateHandle(int systemFile);
+  int systemFileOf(uint16_t handle) const;
+  int freeSystemFile() const;
+  void release(int systemFile);
+  int16_t sharingAllows(uint64_t device, uint64_t inode, uint8_t access, uint8_t sharing) const;
+  // Opens the existing file a resolved name found; a handle or -error.
+  int16_t openExisting(const ResolvedName& name, uint8_t access, uint8_t sharing, bool truncate);
+  // Creates (or, unless exclusive, truncates) the file of a resolved name; a handle or -error.
+  int16_t createResolved(const ResolvedName& name, uint16_t attributes, bool exclusive);
+  int16_t openDevice(DeviceKind kind, uint8_t access);
+  int32_t deviceRead(SystemFile& file, uint8_t* buffer, uint16_t count);
+  int32_t deviceWrite(SystemFile& file, const uint8_t* buffer, uint16_t count);
+  int openDeviceBacking(DeviceKind kind, bool forWriting);
+
+  // --- attributes (attributes.cpp) ---
+  uint8_t storedAttributes(const std::string& hostPath);
+  void storeAttributes(const std::string& hostPath, uint8_t attributes);
+  uint8_t dosAttributes(const std::string& hostPath);
+
+  // --- time (dos_time.cpp) ---
+  host::FileStamp stampNow();
+};
+
+// Host time <-> DOS time and date words, in the host's local time.
+host::FileStamp stampOfHostTime(int64_t seconds);
+int64_t hostTimeOfStamp(const host::FileStamp& stamp);
+
+// DOS attribute bits.
+constexpr uint8_t attrReadOnly = 0x01;
+constexpr uint8_t attrHidden = 0x02;
+constexpr uint8_t attrSystem = 0x04;
+constexpr uint8_t attrLabel = 0x08;
+constexpr uint8_t attrDirectory = 0x10;
+constexpr uint8_t attrArchive = 0x20;
+constexpr uint8_t attrDevice = 0x40;
+
+}  // namespace zebsh::platform

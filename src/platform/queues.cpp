@@ -1,0 +1,113 @@
+#include "platform/queues.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "host/host.h"
+
+namespace zebsh::platform {
+namespace {
+
+// A queue name is eight blank-padded bytes; only letters, digits, "_" and "-" make a file name
+// that cannot climb out of the queue directory.
+std::string queueName(const uint8_t* bytes) {
+  std::string name(reinterpret_cast<const char*>(bytes), 8);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+  if (name.empty()) return {};
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!ok) return {};
+  }
+  return name;
+}
+
+void makeDirectories(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    mkdir(part.c_str(), 0700);
+    if (slash == std::string::npos) break;
+  }
+}
+
+}  // namespace
+
+std::string defaultQueueDirectory() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    return std::string(runtime) + "/zebsh";
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = (tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp";
+  return base + "/zebsh-" + std::to_string(getuid());
+}
+
+QueueTable::QueueTable(std::string directory) : directory_(std::move(directory)) {
+  if (directory_.empty()) directory_ = defaultQueueDirectory();
+  makeDirectories(directory_);
+}
+
+std::string QueueTable::fileOf(const std::string& name) const { return directory_ + "/queue." + name; }
+
+void QueueTable::provide(const std::string& name) {
+  UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+}
+
+uint16_t QueueTable::create(const uint8_t* descriptor) {
+  const std::string name = queueName(descriptor + 6);
+  if (name.empty()) return queueBadName;
+  UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  return fd.valid() ? queueOk : queueHostError;
+}
+
+uint16_t QueueTable::open(uint8_t* block) {
+  const std::string name = queueName(block + 8);
+  if (name.empty()) return queueBadName;
+  for (std::size_t i = 0; i < queues_.size(); ++i) {
+    if (queues_[i].name == name) {
+      host::pokeWord(block + 2, static_cast<uint16_t>(i + 1));
+      return queueOk;
+    }
+  }
+  UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.valid()) return errno == ENOENT ? queueNotFound : queueHostError;
+  queues_.push_back({name, std::move(fd), false});
+  host::pokeWord(block + 2, static_cast<uint16_t>(queues_.size()));
+  return queueOk;
+}
+
+QueueTable::Queue* QueueTable::queueOf(const uint8_t* block) {
+  const uint16_t number = host::peekWord(block + 2);
+  if (number == 0 || number > queues_.size()) return nullptr;
+  return &queues_[number - 1];
+}
+
+uint16_t QueueTable::read(const uint8_t* block, bool wait) {
+  Queue* queue = queueOf(block);
+  if (queue == nullptr) return queueNotFound;
+  // The one message is with us already: waiting for it would wait for ever.
+  if (queue->held) return queueEmpty;
+  int result;
+  do {
+    result = flock(queue->fd.get(), LOCK_EX | (wait ? 0 : LOCK_NB));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return errno == EWOULDBLOCK ? queueEmpty : queueHostError;
+  queue->held = true;
+  return queueOk;
+}
+
+uint16_t QueueTable::write(const uint8_t* block) {
+  Queue* queue = queueOf(block);
+  if (queue == nullptr) return queueNotFound;
+  // Writing the first message of a fresh queue needs nothing: a free lock is the token.
+  if (queue->held) {
+    flock(queue->fd.get(), LOCK_UN);
+    queue->held = false;
+  }
+  return queueOk;
+}
+
+}  // namespace zebsh::platform

@@ -1,0 +1,55 @@
+// The host queues: mutual-exclusion queues shared by every zebsh that uses one host directory.
+// A queue is a file there; its single message (the token) is free while no process holds an
+// exclusive lock on the file, so the kernel gives the token back when its holder dies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/unique_fd.h"
+
+namespace zebsh::platform {
+
+// Results in AX.
+constexpr uint16_t queueOk = 0;
+constexpr uint16_t queueNotFound = 0x0002;
+constexpr uint16_t queueEmpty = 0x000B;
+constexpr uint16_t queueBadName = 0x000D;
+constexpr uint16_t queueHostError = 0x001F;
+
+class QueueTable {
+ public:
+  // directory: where the queue files live; it is made (for the user only) when missing.
+  explicit QueueTable(std::string directory);
+  const std::string& directory() const { return directory_; }
+
+  // 86h with a queue descriptor (name at offset 6).
+  uint16_t create(const uint8_t* descriptor);
+  // 87h with a queue block (name at offset 8); stores the queue's number at offset 2.
+  uint16_t open(uint8_t* block);
+  // 89h (wait) and 8Ah (answer at once).
+  uint16_t read(const uint8_t* block, bool wait);
+  // 8Bh: the message goes back into the queue.
+  uint16_t write(const uint8_t* block);
+
+  // The host provides some queues of its own (MXdisk).
+  void provide(const std::string& name);
+
+ private:
+  struct Queue {
+    std::string name;
+    UniqueFd fd;
+    bool held = false;
+  };
+  Queue* queueOf(const uint8_t* block);
+  std::string fileOf(const std::string& name) const;
+
+  std::string directory_;
+  std::vector<Queue> queues_;  // number = index + 1
+};
+
+// $XDG_RUNTIME_DIR/zebsh, else a directory of the user's own under the temporary directory.
+std::string defaultQueueDirectory();
+
+}  // namespace zebsh::platform

@@ -1,0 +1,145 @@
+#include "platform/zeb/disk_image.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/zeb/image_file.h"
+#include "platform/zeb/sector_layout.h"
+
+namespace zebsh::platform {
+
+struct ZebDiskImage::Impl {
+  explicit Impl(ZebDriveOptions o) : options(std::move(o)), skew(options.geometry.skewTable()) {}
+
+  ZebDriveOptions options;
+  std::vector<uint8_t> skew;
+  ImageFile file;
+  bool lockHeld = false;
+  bool refused = false;  // the mount found the image locked elsewhere: the drive stays not ready
+  bool changed = false;
+  // The file as we last saw it: at select, and after each of our own writes, so that only
+  // changes by others differ from it.
+  std::optional<FileIdentity> known;
+  std::string lockMessage;
+
+  // Opens the file at the path; false when there is none we can read.
+  bool open() {
+    std::string error;
+    const auto access =
+        options.readOnly ? ImageFile::Access::readOnly : ImageFile::Access::readWriteOrReadOnly;
+    file = ImageFile::open(options.imagePath, access, error);
+    lockHeld = false;
+    lockMessage.clear();
+    if (!file.isOpen()) return false;
+    if (file.writable()) {
+      std::string reason;
+      lockHeld = file.tryLockExclusive(reason);
+      if (!lockHeld)
+        lockMessage = "ZEB image " + options.imagePath + " cannot be mounted writable: " + reason;
+    }
+    return true;
+  }
+
+  bool canWrite() const { return file.writable() && lockHeld; }
+
+  // Takes one attempt from the first fault that covers a sector of the request.
+  std::optional<uint8_t> takeFault(bool writing, uint16_t track, uint16_t sector, uint8_t count) {
+    const uint64_t first = uint64_t{track} * options.geometry.sectorsPerTrack + sector;
+    for (SectorFault& fault : options.faults) {
+      if (fault.attempts == 0 || !(fault.bothWays || fault.onWrite == writing)) continue;
+      const uint64_t at = uint64_t{fault.track} * options.geometry.sectorsPerTrack + fault.sector;
+      if (at < first || at >= first + count) continue;
+      if (fault.attempts > 0) --fault.attempts;
+      return fault.status;
+    }
+    return std::nullopt;
+  }
+
+  // The checks every transfer starts with; a status when the request cannot go ahead.
+  std::optional<uint16_t> refuse(bool writing, uint16_t track, uint16_t sector, uint8_t count) {
+    if (refused || !file.isOpen()) return statusError(biosNotReady);
+    if (writing && !canWrite()) return statusWriteProtected;
+    if (!requestFits(options.geometry, track, sector, count)) return statusError(biosSectorNotFound);
+    if (const auto status = takeFault(writing, track, sector, count)) return statusError(*status);
+    return std::nullopt;
+  }
+};
+
+ZebDiskImage::ZebDiskImage(ZebDriveOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+ZebDiskImage::~ZebDiskImage() = default;
+
+const ZebGeometry& ZebDiskImage::geometry() const { return impl_->options.geometry; }
+
+std::string ZebDiskImage::mount() {
+  Impl& d = *impl_;
+  d.refused = false;
+  d.lockMessage.clear();
+  if (!d.open()) return {};
+  if (d.file.writable() && !d.lockHeld) {
+    d.file.close();
+    d.refused = true;
+    return d.lockMessage;
+  }
+  d.known = d.file.identity();
+  return {};
+}
+
+uint8_t ZebDiskImage::select() {
+  Impl& d = *impl_;
+  if (d.refused) return biosNotReady;
+  const std::optional<FileIdentity> atPath = pathIdentity(d.options.imagePath);
+  if (!atPath) {
+    d.file.close();  // gone: let go of it (and of its lock) until a file appears again
+    return biosNotReady;
+  }
+  const std::optional<FileIdentity> held = d.file.identity();
+  if (!held || !held->sameFile(*atPath)) {
+    if (!d.open()) return biosNotReady;
+  }
+  const std::optional<FileIdentity> now = d.file.identity();
+  if (!now) return biosNotReady;
+  if (d.known != now) d.changed = true;
+  d.known = now;
+  return 0;
+}
+
+bool ZebDiskImage::mediaChanged() const { return impl_->changed; }
+
+void ZebDiskImage::clearMediaChanged() { impl_->changed = false; }
+
+bool ZebDiskImage::writable() const { return !impl_->refused && impl_->canWrite(); }
+
+uint16_t ZebDiskImage::read(uint16_t track, uint16_t sector, uint8_t count, uint8_t* buffer) {
+  Impl& d = *impl_;
+  if (const auto refusal = d.refuse(false, track, sector, count)) return *refusal;
+  for (const SectorRun& run : planTransfer(d.options.geometry, d.skew, track, sector, count)) {
+    uint8_t* into = buffer + run.bufferOffset;
+    const int64_t got = d.file.readAt(run.fileOffset, into, run.bytes);
+    if (got < 0) return statusGeneralFailure;
+    // Beyond the end of a short image the medium reads as freshly formatted.
+    std::fill(into + got, into + run.bytes, formattedByte);
+  }
+  return statusOk;
+}
+
+uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, const uint8_t* buffer) {
+  Impl& d = *impl_;
+  if (const auto refusal = d.refuse(true, track, sector, count)) return *refusal;
+  const std::optional<FileIdentity> before = d.file.identity();
+  if (!before) return statusGeneralFailure;
+  if (d.known != before) d.changed = true;  // someone else wrote since we last looked
+  const std::vector<SectorRun> runs = planTransfer(d.options.geometry, d.skew, track, sector, count);
+  uint64_t end = 0;
+  for (const SectorRun& run : runs) end = std::max(end, run.fileOffset + run.bytes);
+  // A short image grows: what lies between its end and the new sectors reads as formatted.
+  bool ok = end <= before->size || d.file.fill(before->size, end - before->size, formattedByte);
+  for (const SectorRun& run : runs)
+    ok = ok && d.file.writeAt(run.fileOffset, buffer + run.bufferOffset, run.bytes);
+  d.known = d.file.identity();
+  return ok ? statusOk : statusGeneralFailure;
+}
+
+const std::string& ZebDiskImage::lockMessage() const { return impl_->lockMessage; }
+
+}  // namespace zebsh::platform

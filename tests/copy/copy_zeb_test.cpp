@@ -1,0 +1,177 @@
+// COPY on ZEB images: into and out of every format, between two images of different
+// geometries and within one image, joins and appends on an image, a full disk and a full
+// directory, and the image fixtures' system, read-only and other users' files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "copy/copy_fixture.h"
+#include "support/shell_harness.h"
+
+namespace zebsh::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CopyZebTest : public ::testing::Test {
+ protected:
+  void SetUp() override { harness.addDosDrive('D'); }
+  void writeBoundaryFiles() {
+    for (std::size_t size : boundarySizes()) harness.writeHostFile('C', sizedName(size), patternBytes(size, 7));
+  }
+  void expectBoundaryFilesOn(char letter, const std::string& extension = ".dat") {
+    for (std::size_t size : boundarySizes()) {
+      SCOPED_TRACE(size);
+      std::string name = sizedName(size);
+      name.replace(name.size() - 4, 4, extension);
+      EXPECT_EQ(harness.readHostFile(letter, name), patternBytes(size, 7));
+    }
+  }
+  ShellHarness harness;
+};
+
+TEST_F(CopyZebTest, EveryByteSurvivesThreeFormatsInARow) {
+  harness.addZebDrive('A', "8in-sssd");
+  harness.addZebDrive('B', "hd-4m");
+  harness.addZebDrive('E', "5in-dd");
+  writeBoundaryFiles();
+  const int files = static_cast<int>(boundarySizes().size());
+  EXPECT_NE(harness.command("copy *.dat a:").find(countLine(files)), std::string::npos);
+  const std::string listed = harness.command("copy a:*.dat b:");
+  EXPECT_NE(listed.find("A:F16384.DAT\r\r\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(countLine(files)), std::string::npos) << listed;
+  EXPECT_NE(harness.command("copy b:*.* e:").find(countLine(files)), std::string::npos);
+  EXPECT_NE(harness.command("copy e: d:").find(countLine(files)), std::string::npos);
+  expectBoundaryFilesOn('D');
+}
+
+TEST_F(CopyZebTest, WithinOneImage) {
+  harness.addZebDrive('B', "hd-4m");
+  writeBoundaryFiles();
+  const int files = static_cast<int>(boundarySizes().size());
+  EXPECT_NE(harness.command("copy *.dat b:").find(countLine(files)), std::string::npos);
+  EXPECT_NE(harness.command("copy b:*.dat b:*.bak").find(countLine(files)), std::string::npos);
+  EXPECT_NE(harness.command("copy b:*.bak d:").find(countLine(files)), std::string::npos);
+  expectBoundaryFilesOn('D', ".bak");
+  // The sources are untouched by the copies made beside them.
+  EXPECT_NE(harness.command("copy b:*.dat d:").find(countLine(files)), std::string::npos);
+  expectBoundaryFilesOn('D');
+}
+
+TEST_F(CopyZebTest, OneFileFromImageToImageKeepsItsLength) {
+  harness.addZebDrive('A', "8in-sssd");
+  harness.addZebDrive('E', "5in-dd");
+  harness.writeHostFile('C', "one.bin", patternBytes(20000, 3));
+  EXPECT_EQ(harness.command("copy one.bin a:"), countLine(1));
+  EXPECT_EQ(harness.command("copy a:one.bin e:two.bin"), countLine(1));
+  EXPECT_EQ(harness.command("copy e:two.bin d:"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('D', "two.bin"), patternBytes(20000, 3));
+}
+
+TEST_F(CopyZebTest, FixtureFilesOfTheCurrentUserOnly) {
+  harness.addZebImage('A', fixturePath("zeb/8in-sssd.img"), "8in-sssd");
+  const std::string output = harness.command("copy a:*.* d:");
+  // NOTES, EMPTY, RECORD, ODD, MULTI and LOCKED; not the system file nor user 5's.
+  EXPECT_NE(output.find(countLine(6)), std::string::npos) << output;
+  EXPECT_EQ(harness.readHostFile('D', "empty.dat"), "");
+  EXPECT_EQ(harness.readHostFile('D', "multi.bin").size(), 40000u);
+  EXPECT_EQ(harness.readHostFile('D', "odd.bin").size(), 1000u);
+  EXPECT_FALSE(fs::exists(harness.hostPath('D', "system.sys")));
+  EXPECT_FALSE(fs::exists(harness.hostPath('D', "user5.txt")));
+  // A read-only file stays read-only; /s finds the system file.
+  EXPECT_EQ(fs::status(harness.hostPath('D', "locked.txt")).permissions() & fs::perms::owner_write,
+            fs::perms::none);
+  EXPECT_EQ(harness.command("copy /s a:system.sys d:"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('D', "system.sys").size(), 20u);
+}
+
+TEST_F(CopyZebTest, JoinIntoAFileThatIsOneOfItsSources) {
+  harness.addZebDrive('B', "hd-4m");
+  harness.addZebDrive('E', "hd-4m");
+  harness.writeHostFile('C', "all.txt", "ALL;");
+  harness.writeHostFile('C', "p.txt", "P;");
+  harness.writeHostFile('C', "q.txt", "Q;");
+  // Directory order on B: all, p, q. The destination is found first: the others are added to it.
+  for (const char* name : {"all.txt", "p.txt", "q.txt"}) harness.command(std::string("copy ") + name + " b:");
+  EXPECT_EQ(harness.command("copy b:*.txt b:all.txt"),
+            "B:ALL.TXT\r\r\nB:P.TXT\r\r\nB:Q.TXT\r\r\n" + countLine(1));
+  EXPECT_EQ(harness.command("copy b:all.txt d:"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('D', "all.txt"), "ALL;P;Q;\x1A");
+  // On E the destination comes second: it is made afresh and skipped when the search meets it.
+  for (const char* name : {"p.txt", "all.txt", "q.txt"}) harness.command(std::string("copy ") + name + " e:");
+  EXPECT_EQ(harness.command("copy e:*.txt e:all.txt"),
+            "E:P.TXT\r\r\nE:ALL.TXT\r\r\nContent of destination lost before copy\r\nE:Q.TXT\r\r\n" + countLine(1));
+  EXPECT_EQ(harness.command("copy e:all.txt d:all2.txt"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('D', "all2.txt"), "P;Q;\x1A");
+}
+
+TEST_F(CopyZebTest, AppendAndTouchOnAnImage) {
+  harness.addZebDrive('A', "8in-sssd");
+  harness.writeHostFile('C', "x.bin", patternBytes(3000, 5));
+  harness.writeHostFile('C', "y.bin", patternBytes(20000, 6));
+  harness.writeHostFile('C', "t.txt", "text without end mark");
+  for (const char* name : {"x.bin", "y.bin", "t.txt"}) harness.command(std::string("copy ") + name + " a:");
+  // A join without a destination goes to the first source's name on the current drive.
+  harness.config().currentDrive = 'A';
+  EXPECT_EQ(harness.command("copy /b a:x.bin+a:y.bin"), "A:X.BIN\r\r\nA:Y.BIN\r\r\n" + countLine(1));
+  EXPECT_EQ(harness.command("copy t.txt+x.bin"), "T.TXT\r\r\nX.BIN\r\r\n" + countLine(1));
+  const std::string touched = harness.command("copy y.bin+,,");
+  EXPECT_NE(touched.find(countLine(1)), std::string::npos) << touched;
+  EXPECT_NE(harness.command("copy *.* d:").find(countLine(3)), std::string::npos);
+  EXPECT_EQ(harness.readHostFile('D', "x.bin"), patternBytes(3000, 5) + patternBytes(20000, 6));
+  EXPECT_EQ(harness.readHostFile('D', "y.bin"), patternBytes(20000, 6));
+  const std::string joined = patternBytes(3000, 5) + patternBytes(20000, 6);
+  EXPECT_EQ(harness.readHostFile('D', "t.txt"), "text without end mark" + joined.substr(0, joined.find('\x1A')) + "\x1A");
+}
+
+TEST_F(CopyZebTest, TextAppendOverAnEndMarkLeavesTheFileAsItWas) {
+  // A ZEB file takes new bytes only at its end, so the end mark cannot be written over: the
+  // layer refuses, and the file keeps its data.
+  harness.addZebDrive('A', "8in-sssd");
+  harness.writeHostFile('C', "m.txt", std::string("marked\x1A", 7));
+  harness.writeHostFile('C', "y.txt", "more");
+  harness.command("copy m.txt a:");
+  harness.command("copy y.txt a:");
+  harness.config().currentDrive = 'A';
+  EXPECT_EQ(harness.command("copy m.txt+y.txt"), "M.TXT\r\r\nY.TXT\r\r\nKan ikke udf|res\r\n" + countLine(0));
+  EXPECT_EQ(harness.command("copy m.txt c:"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('C', "m.txt"), std::string("marked\x1A", 7));
+}
+
+TEST_F(CopyZebTest, FullDiskLeavesNoPartFileAndSparesTheRest) {
+  // 8 tracks of 26 records: 26 one-KiB blocks, two of them the directory.
+  addCustomZebDrive(harness, 'A', 10);
+  harness.writeHostFile('C', "keep.dat", patternBytes(5000, 9));
+  harness.writeHostFile('C', "big.dat", patternBytes(40000, 10));
+  harness.writeHostFile('C', "fits.dat", patternBytes(15000, 11));
+  EXPECT_EQ(harness.command("copy keep.dat a:"), countLine(1));
+  EXPECT_EQ(harness.command("copy big.dat a:"), "\r\nDisk fuld\r\n" + countLine(0));
+  EXPECT_EQ(harness.command("copy a:big.dat d:"), "Fil ikke fundet\r\n" + countLine(0));
+  EXPECT_EQ(harness.command("copy a:keep.dat d:"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('D', "keep.dat"), patternBytes(5000, 9));
+  // The blocks the cut-short file had taken are free again.
+  EXPECT_EQ(harness.command("copy fits.dat a:"), countLine(1));
+  EXPECT_EQ(harness.command("copy a:fits.dat d:"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('D', "fits.dat"), patternBytes(15000, 11));
+}
+
+TEST_F(CopyZebTest, FullDiskInAJoinDeletesTheJoinedFile) {
+  addCustomZebDrive(harness, 'A', 10);
+  harness.writeHostFile('C', "p.dat", patternBytes(14000, 1));
+  harness.writeHostFile('C', "q.dat", patternBytes(14000, 2));
+  EXPECT_EQ(harness.command("copy /b p.dat+q.dat a:pq.dat"), "P.DAT\r\r\nQ.DAT\r\r\n\r\nDisk fuld\r\n" + countLine(0));
+  EXPECT_EQ(harness.command("copy a:pq.dat d:"), "Fil ikke fundet\r\n" + countLine(0));
+}
+
+TEST_F(CopyZebTest, FullDirectoryStopsAtTheFileThatFindsNoEntry) {
+  // 32 entries, eight of them time-stamp entries: 24 files fit.
+  addCustomZebDrive(harness, 'A', 77, 32);
+  for (int i = 0; i < 25; ++i) harness.writeHostFile('C', "n" + std::to_string(i) + ".txt", std::to_string(i));
+  const std::string output = harness.command("copy n*.txt a:");
+  EXPECT_NE(output.find("Kan ikke udf|res\r\n" + countLine(24)), std::string::npos) << output;
+  EXPECT_NE(harness.command("copy a:*.* d:").find(countLine(24)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zebsh::testing

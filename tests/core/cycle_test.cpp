@@ -1,0 +1,165 @@
+// The command cycle: splitting a line into single commands, the recovery actions, and breaks
+// that arrive at the prompt, during start-up or for another process.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/command_cycle.h"
+#include "core/command_input.h"
+#include "core/recovery.h"
+#include "core/shell_state.h"
+#include "core_fake_host.h"
+
+namespace zebsh {
+namespace {
+
+using testing::CoreFakeHost;
+using testing::runShell;
+
+struct Split {
+  std::vector<std::string> commands;
+  bool pipe = false;
+};
+
+Split splitAll(std::string text) {
+  Split result;
+  shell.pipePending = false;
+  char* rest = text.data();
+  while (*rest != '\0') {
+    char command[commandLineSize];
+    rest = splitCommand(rest, command);
+    result.commands.emplace_back(command);
+  }
+  result.pipe = shell.pipePending;
+  return result;
+}
+
+TEST(Splitting, SeparatorsOutsideQuotes) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> commands;
+    bool pipe;
+  };
+  const Case cases[] = {
+      {"dir!ver", {"dir", "ver"}, false},
+      {"dir//ver", {"dir", "ver"}, false},
+      {"dir / /ver", {"dir / /ver"}, false},
+      {"dir|more", {"dir", "more"}, true},
+      {"dir  !  ver ", {"dir  ", "ver "}, false},  // blanks after a separator are skipped
+      {"echo \"a!b\"!ver", {"echo \"a!b\"", "ver"}, false},
+      {"echo \"a//b|c\"", {"echo \"a//b|c\""}, false},
+      {"a!!b", {"a", "", "b"}, false},
+      {"echo \"open!ver", {"echo \"open!ver"}, false},  // an open quote runs to the end
+  };
+  for (const Case& c : cases) {
+    const Split split = splitAll(c.line);
+    EXPECT_EQ(split.commands, c.commands) << c.line;
+    EXPECT_EQ(split.pipe, c.pipe) << c.line;
+  }
+}
+
+TEST(Splitting, QuoteStateStartsAfreshForEachCommand) {
+  // The quote opened in the first command does not carry over into the second.
+  const Split split = splitAll("a\"b\"c\"!d!e");
+  EXPECT_EQ(split.commands, (std::vector<std::string>{"a\"b\"c\"!d!e"}));
+  EXPECT_EQ(splitAll("a\"!\"b!c!d").commands, (std::vector<std::string>{"a\"!\"b", "c", "d"}));
+}
+
+TEST(Splitting, ACommandLongerThanTheCommandBufferIsCut) {
+  const Split split = splitAll(std::string(200, 'x') + "!ver");
+  ASSERT_EQ(split.commands.size(), 2u);
+  EXPECT_EQ(split.commands[0], std::string(commandLineSize - 1, 'x'));
+  EXPECT_EQ(split.commands[1], "ver");
+}
+
+TEST(Recovery, EachCodeHasItsAction) {
+  struct Case {
+    uint16_t code;
+    const char* output;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {2, "\r\r\nFor mange batch-niveauer\r\n"},
+      {MemoryExhausted, "\r\r\nFor mange batch-niveauer\r\n"},
+      {NameTooLong, "Filnavn for langt\r\n"},
+      {7, "\r\r\nLONGJMP Error 7\r\r\n"},
+  };
+  for (const Case& c : cases) {
+    CoreFakeHost host;
+    shell.newlineOwed = true;
+    recover(c.code);
+    EXPECT_EQ(host.output, c.output) << c.code;
+    EXPECT_EQ(shell.newlineOwed, c.code == 0) << c.code;
+  }
+}
+
+TEST(Recovery, AbortClosesTheFirstTwoCommandHandles) {
+  CoreFakeHost host;
+  recover(Abort);
+  EXPECT_EQ(host.closedHandles, (std::vector<uint8_t>{5, 6}));
+  EXPECT_EQ(host.output, "");
+}
+
+TEST(Recovery, RaisingZeroRaisesAbort) {
+  try {
+    raiseRecovery(0);
+  } catch (const RecoveryExit& exit) {
+    EXPECT_EQ(exit.code, Abort);
+  }
+}
+
+int count(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+TEST(Breaks, AtThePromptDropTheTypedLineAndShowAFreshPrompt) {
+  CoreFakeHost host;
+  host.lines = {"echo typed", "exit"};
+  host.breakAtRead = 0;  // Ctrl-C ends the first line the user types
+  EXPECT_EQ(runShell(host, ""), 0);
+  EXPECT_EQ(host.output.find("typed"), std::string::npos) << "the interrupted line never ran";
+  EXPECT_EQ(count(host.output, "(ZEB) 0C:\\>"), 2) << host.output;
+  EXPECT_EQ(shell.lastReturnCode, 0) << "the interruption is forgotten at the next turn";
+}
+
+TEST(Breaks, BeforeTheFirstTurnAreHeldAndDoNotLoseTheStartupCommand) {
+  CoreFakeHost host;
+  host.breakPending = true;  // Ctrl-C while the shell starts up: taken when it reads its settings
+  EXPECT_EQ(runShell(host, "/C ver"), 0);
+  EXPECT_FALSE(host.breakPending) << "the break reached the shell during start-up";
+  EXPECT_NE(host.output.find("Tarvex Orto Release"), std::string::npos) << host.output;
+}
+
+TEST(Breaks, ForAnotherProcessAskTheHostToEndIt) {
+  CoreFakeHost host;
+  shell.programSegment = 0x1000;
+  shell.recoveryPointRecorded = true;
+  host.currentProcessSegment = 0x4000;
+  EXPECT_TRUE(onBreak());
+  EXPECT_EQ(shell.lastReturnCode, 0);
+}
+
+TEST(Cycle, LabelLinesAndEmptyCommandsRunNothing) {
+  CoreFakeHost host;
+  host.lines = {":abc", "  ", "a!!", "exit"};
+  EXPECT_EQ(runShell(host, "/E:1"), 0);
+  // Only the banner, prompts and line ends: "a" is the one command that answers.
+  EXPECT_EQ(host.output.find("Kommando findes ikke"), host.output.rfind("Kommando findes ikke"));
+  EXPECT_NE(host.output.find("Kommando findes ikke"), std::string::npos);
+}
+
+TEST(Cycle, TheFirstConsoleReadOffersNoTemplateAndLaterReadsThePreviousLine) {
+  CoreFakeHost host;
+  host.lines = {"rem one", "rem two", "exit"};
+  EXPECT_EQ(runShell(host, std::string(120, 'z').c_str()), 0);
+  ASSERT_EQ(host.templates.size(), 3u);
+  EXPECT_EQ(host.templates[0], "");
+  EXPECT_EQ(host.templates[1], "rem one");
+  EXPECT_EQ(host.templates[2], "rem two");
+}
+
+}  // namespace
+}  // namespace zebsh

@@ -1,0 +1,118 @@
+// Start-up: the start-up text built from the command tail, the release check, and the console
+// token that only one shell at a time may hold.
+#include "core/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/shell_state.h"
+#include "core_fake_host.h"
+
+namespace zebsh {
+namespace {
+
+using testing::CoreFakeHost;
+using testing::runShell;
+
+std::string startupText() { return reinterpret_cast<const char*>(shell.inputBuffer); }
+
+TEST(StartupText, TailSwitchesAndTheAppendedCommand) {
+  struct Case {
+    const char* tail;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", "!echo on"},
+      {"autoexec", "autoexec!echo on"},
+      {"/C dir", "dir!exit"},
+      {"/c dir", "dir!exit"},
+      {"/Cdir", "dir!exit"},
+      {"/C", "!exit"},
+      {"/E:512 /C ver", "ver!exit"},
+      {"/X ver", "ver!echo on"},
+      {"/Xver", "ver!echo on"},
+      {"  /  dir", "dir!echo on"},   // a lone switch character, then the command
+      {"dir /C", "dir /C!echo on"},  // switches count only before the command
+  };
+  for (const Case& c : cases) {
+    CoreFakeHost host;
+    initialiseShell(c.tail);
+    EXPECT_EQ(startupText(), c.text) << "tail '" << c.tail << "'";
+    EXPECT_EQ(shell.pendingText, reinterpret_cast<char*>(shell.inputBuffer));
+  }
+}
+
+TEST(StartupText, ALongTailIsCutSoTheEndingStillFits) {
+  CoreFakeHost host;
+  initialiseShell(std::string(127, 'a').c_str());
+  EXPECT_EQ(startupText(), std::string(123, 'a') + "!echo on");
+}
+
+TEST(StartupText, BannerOnlyWithoutC) {
+  CoreFakeHost host;
+  initialiseShell("/C ver");
+  EXPECT_EQ(host.output, "");
+  CoreFakeHost second;
+  initialiseShell("");
+  EXPECT_EQ(second.output.rfind("Tarvex Orto Release \r\r\n", 0), 0u) << second.output;
+}
+
+TEST(StartupSettings, SwitchCharacterOtherThanSlashMakesTheSeparatorASlash) {
+  CoreFakeHost host;
+  host.switchChar = '-';
+  initialiseShell("");
+  EXPECT_EQ(shell.pathSeparator, '/');
+  EXPECT_STREQ(shell.pathSeparatorText, "/");
+}
+
+TEST(StartupRelease, BelowSixIsRefusedWithBitNineIgnored) {
+  struct Case {
+    uint16_t reported;
+    bool accepted;
+  };
+  const Case cases[] = {{0x1450, true}, {0x1650, true}, {0x1640, false}, {0x1440, false}, {0, false}};
+  for (const Case& c : cases) {
+    CoreFakeHost host;
+    host.release = c.reported;
+    const int code = runShell(host, "/C");
+    if (c.accepted) {
+      EXPECT_EQ(code, 0) << std::hex << c.reported;
+      EXPECT_EQ(host.output, "");
+    } else {
+      EXPECT_EQ(code, 255) << std::hex << c.reported;
+      EXPECT_EQ(host.output, "Kr{ver Tarvex 6.0\r\r\n");
+    }
+  }
+}
+
+TEST(ConsoleToken, FirstShellMakesTheQueueAndExitGivesTheTokenBack) {
+  CoreFakeHost host;
+  EXPECT_EQ(runShell(host, "/C"), 0);
+  EXPECT_TRUE(host.consoleQueueExists);
+  EXPECT_EQ(host.consoleTokens(), 1) << "EXIT wrote the token back";
+}
+
+TEST(ConsoleToken, ASecondConsoleIsRefusedAfterTheBanner) {
+  CoreFakeHost host;
+  host.consoleTokenTaken = true;
+  EXPECT_EQ(runShell(host, ""), 1);
+  const std::string refusal = "ZEB kan kun bruges fra een konsol ad gangen";
+  ASSERT_GE(host.output.size(), refusal.size());
+  EXPECT_EQ(host.output.substr(host.output.size() - refusal.size()), refusal);
+  EXPECT_NE(host.output.find("Tarvex"), std::string::npos);
+}
+
+TEST(Exit, HandsTheBreakSettingToTheHost) {
+  CoreFakeHost host;
+  host.lines = {"break off", "exit"};
+  EXPECT_EQ(runShell(host, ""), 0);
+  EXPECT_EQ(host.breakChecking, 0);
+  CoreFakeHost second;
+  EXPECT_EQ(runShell(second, "/C"), 0);
+  EXPECT_EQ(second.breakChecking, 1);
+}
+
+}  // namespace
+}  // namespace zebsh

@@ -1,0 +1,66 @@
+// The layer on the real platform's disk images: files written by the layer survive a fresh
+// mount, and copies between two images of different formats keep every byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "fs/file_access.h"
+#include "layer_helpers.h"
+#include "platform_layer.h"
+#include "support/shell_harness.h"
+
+namespace zebsh {
+namespace {
+
+using testing::patternBytes;
+
+void copyFile(const std::string& from, const std::string& to) {
+  const FileHandle in = fileOpen(from.c_str(), 0);
+  const FileHandle out = fileCreate(to.c_str(), 0);
+  ASSERT_EQ(in, zebFileHandle) << from;
+  ASSERT_EQ(out, zebWriterHandle) << to;
+  std::vector<uint8_t> buffer(3000);
+  for (int32_t n; (n = fileRead(in, buffer.data(), 3000)) > 0;) {
+    ASSERT_EQ(fileWrite(out, buffer.data(), static_cast<uint16_t>(n)), n);
+  }
+  ASSERT_EQ(fileClose(in), 0);
+  ASSERT_EQ(fileClose(out), 0);
+}
+
+TEST(PlatformImages, CopiesBetweenFormatsSurviveAFreshMount) {
+  const std::size_t sizes[] = {0, 1, 128, 129, 2048, 16383, 16384, 16385, 40000, 70001};
+  testing::ShellHarness harness;
+  harness.addZebDrive('A', "8in-sssd", "ONE");
+  harness.addZebDrive('B', "hd-4m", "TWO");
+  harness.addZebDrive('D', "5in-dd");
+  {
+    testing::PlatformLayer layer(harness);
+    for (std::size_t size : sizes) {
+      const std::string name = "F" + std::to_string(size);
+      testing::writeWholeFile("A:" + name, patternBytes(size, static_cast<uint32_t>(size)));
+      copyFile("A:" + name, "B:" + name);
+      copyFile("B:" + name, "D:" + name);
+      copyFile("B:" + name, "B:" + name + ".BAK");
+    }
+    EXPECT_EQ(layer.consoleOutput(), "");
+  }
+  testing::PlatformLayer again(harness);
+  for (std::size_t size : sizes) {
+    const std::string name = "F" + std::to_string(size);
+    const std::vector<uint8_t> expected = patternBytes(size, static_cast<uint32_t>(size));
+    for (const std::string& path : {"A:" + name, "B:" + name, "D:" + name, "B:" + name + ".BAK"}) {
+      EXPECT_EQ(testing::readWholeFile(path), expected) << path;
+    }
+  }
+  SearchRecord record;
+  ASSERT_EQ(findFirst("B:*.*", attrVolume, record), 0);
+  EXPECT_STREQ(record.name(), "TWO");
+  uint16_t available = 0, bytesPerSector = 0, total = 0;
+  EXPECT_EQ(diskFreeSpace(1, available, bytesPerSector, total), 8);
+  EXPECT_EQ(total, 243);
+}
+
+}  // namespace
+}  // namespace zebsh

@@ -1,0 +1,82 @@
+#include "platform/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zebsh::platform {
+namespace {
+
+std::string parse(std::vector<const char*> args, CommandLine& line) {
+  args.insert(args.begin(), "zebsh");
+  return parseCommandLine(static_cast<int>(args.size()), args.data(), line);
+}
+
+TEST(CommandLine, OptionsAndTheTail) {
+  const std::string dir = std::filesystem::temp_directory_path().string();
+  CommandLine line;
+  const std::string drive = "d=" + dir + ",label=Work,ro";
+  ASSERT_EQ(parse({"--drive", drive.c_str(), "--current", "d:", "--env", "A=1", "--env", "PATH=C:\\",
+                   "--env-size", "256", "--country", "us", "--switchchar", "-", "--clock", "1999-12-31T23:59",
+                   "--release", "1440", "--edition", "orto", "--host-dir", "/tmp/q", "/C", "dir", "-w", "x"},
+                  line),
+            "");
+  ASSERT_EQ(line.config.dosDrives.size(), 1u);
+  EXPECT_EQ(line.config.dosDrives[0].letter, 'D');
+  EXPECT_EQ(line.config.dosDrives[0].hostDirectory, dir);
+  EXPECT_EQ(line.config.dosDrives[0].label, "Work");
+  EXPECT_TRUE(line.config.dosDrives[0].readOnly);
+  EXPECT_EQ(line.config.currentDrive, 'D');
+  EXPECT_EQ(line.config.environment, (std::vector<std::string>{"A=1", "PATH=C:\\"}));
+  EXPECT_FALSE(line.config.defaultEnvironment);
+  EXPECT_EQ(line.config.environmentBytes, 256);
+  EXPECT_EQ(line.config.dateFormat, 0);
+  EXPECT_EQ(line.config.switchChar, '-');
+  EXPECT_TRUE(line.clockGiven);
+  EXPECT_EQ(line.clockStart.year, 1999);
+  EXPECT_EQ(line.clockStart.minute, 59);
+  EXPECT_EQ(line.config.release, 0x1440);
+  EXPECT_EQ(line.config.edition, 0);
+  EXPECT_EQ(line.config.queueDirectory, "/tmp/q");
+  EXPECT_EQ(line.tail, "/C dir -w x") << "options end at the first word of the tail";
+}
+
+TEST(CommandLine, DoubleDashStartsTheTail) {
+  CommandLine line;
+  ASSERT_EQ(parse({"--", "--drive", "x"}, line), "");
+  EXPECT_EQ(line.tail, "--drive x");
+  EXPECT_TRUE(line.config.defaultEnvironment);
+  EXPECT_TRUE(line.config.dosDrives.empty());
+}
+
+TEST(CommandLine, BadOptionsGetAMessage) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--drive", "c"},           {"--drive", "1=/tmp"},        {"--drive", "c=/tmp,bogus"},
+      {"--drive", "c=/tmp", "--drive", "C=/tmp"},              {"--current", "cd"},
+      {"--env", "NOVALUE"},       {"--env-size", "8"},          {"--env-size", "20", "--env", "LONGNAME=LONGVALUE"},
+      {"--country", "se"},        {"--switchchar", "ab"},       {"--clock", "1979-01-01T00:00"},
+      {"--clock", "2000-02-30T00:00"}, {"--clock", "2000-01-01 00:00"}, {"--release", "xyz"},
+      {"--edition", "gold"},      {"--unknown"},                {"--mkimage", "x.img"},
+  };
+  for (const auto& args : bad) {
+    CommandLine line;
+    EXPECT_NE(parse(args, line), "") << args[0] << " " << (args.size() > 1 ? args[1] : "");
+  }
+}
+
+TEST(CommandLine, HelpVersionAndFormatsPrintText) {
+  for (const char* option : {"--help", "--version", "--formats"}) {
+    CommandLine line;
+    ASSERT_EQ(parse({option}, line), "") << option;
+    EXPECT_FALSE(line.text.empty()) << option;
+  }
+  CommandLine help;
+  parse({"--help"}, help);
+  for (const char* documented : {"--drive", "--zeb", "--current", "--env", "--env-size", "--country", "--switchchar",
+                                 "--clock", "--host-dir", "--edition", "--release", "--mkimage"}) {
+    EXPECT_NE(help.text.find(documented), std::string::npos) << documented;
+  }
+}
+
+}  // namespace
+}  // namespace zebsh::platform

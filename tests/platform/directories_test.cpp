@@ -1,0 +1,131 @@
+// Directories, deletion, renaming, free space and canonical names on DOS drives.
+#include "platform/dos_errors.h"
+#include "platform_fixture.h"
+
+namespace zebsh::platform::testing {
+namespace {
+
+TEST_F(PlatformTest, MakeChangeAndReportDirectories) {
+  EXPECT_EQ(p().makeDirectory("Work"), 0);
+  EXPECT_TRUE(fs::is_directory(c_ / "work"));
+  EXPECT_EQ(p().makeDirectory("work"), fail(errorAccessDenied));
+  EXPECT_EQ(p().makeDirectory("none\\x"), fail(errorPathNotFound));
+  EXPECT_EQ(p().makeDirectory("work\\deep"), 0);
+  EXPECT_EQ(p().changeDirectory("c:/work/deep"), 0);
+  char current[64];
+  EXPECT_EQ(p().currentDirectory(3, current), 0);
+  EXPECT_STREQ(current, "WORK\\DEEP") << "no drive, no leading separator";
+  EXPECT_EQ(p().changeDirectory(".."), 0);
+  EXPECT_EQ(p().currentDirectory(0, current), 0);
+  EXPECT_STREQ(current, "WORK");
+  EXPECT_EQ(p().changeDirectory("missing"), fail(errorPathNotFound));
+  EXPECT_EQ(p().changeDirectory("q:\\"), fail(errorInvalidDrive));
+  EXPECT_EQ(p().currentDirectory(17, current), fail(errorInvalidDrive));
+  dosWrite("\\file.txt", "x");
+  EXPECT_EQ(p().changeDirectory("\\file.txt"), fail(errorPathNotFound));
+}
+
+TEST_F(PlatformTest, CurrentDirectoryTextFitsItsBuffer) {
+  std::string path;
+  int made = 0;
+  while (true) {
+    path += (path.empty() ? "" : "\\") + std::string("abcdefgh");
+    if (p().makeDirectory(path.c_str()) != 0) break;
+    ++made;
+  }
+  EXPECT_EQ(made, 7) << "seven levels of nine characters fill 63";
+}
+
+TEST_F(PlatformTest, RemoveDirectoryRefusals) {
+  ASSERT_EQ(p().makeDirectory("full"), 0);
+  dosWrite("full\\x.txt", "x");
+  write(c_ / "full" / "invisible name", "x");
+  ASSERT_EQ(p().makeDirectory("busy"), 0);
+  ASSERT_EQ(p().changeDirectory("busy"), 0);
+  EXPECT_EQ(p().removeDirectory("\\full"), fail(errorAccessDenied)) << "not empty";
+  EXPECT_EQ(p().deleteFile("\\full\\x.txt"), 0);
+  EXPECT_EQ(p().removeDirectory("\\full"), fail(errorAccessDenied)) << "a host entry DOS cannot see still counts";
+  EXPECT_EQ(p().removeDirectory("\\busy"), fail(errorCurrentDirectory));
+  EXPECT_EQ(p().removeDirectory("\\"), fail(errorAccessDenied));
+  EXPECT_EQ(p().removeDirectory("\\none"), fail(errorPathNotFound));
+  EXPECT_EQ(p().changeDirectory("\\"), 0);
+  EXPECT_EQ(p().removeDirectory("busy"), 0);
+  EXPECT_FALSE(fs::exists(c_ / "busy"));
+}
+
+TEST_F(PlatformTest, DeleteAndRename) {
+  addDrive('D');
+  p();
+  dosWrite("a.txt", "a");
+  ASSERT_GE(p().createFile("ro.txt", 0x01), 0);
+  ASSERT_EQ(p().makeDirectory("dir"), 0);
+  EXPECT_EQ(p().deleteFile("ro.txt"), fail(errorAccessDenied));
+  EXPECT_EQ(p().deleteFile("dir"), fail(errorAccessDenied));
+  EXPECT_EQ(p().deleteFile("none.txt"), fail(errorFileNotFound));
+  EXPECT_EQ(p().renameFile("a.txt", "d:b.txt"), fail(errorNotSameDevice));
+  EXPECT_EQ(p().renameFile("a.txt", "ro.txt"), fail(errorAccessDenied));
+  EXPECT_EQ(p().renameFile("none.txt", "b.txt"), fail(errorFileNotFound));
+  EXPECT_EQ(p().renameFile("a.txt", "dir\\B.TXT"), 0);
+  EXPECT_TRUE(fs::exists(c_ / "dir" / "b.txt"));
+  EXPECT_EQ(p().renameFile("dir", "folder"), 0);
+  EXPECT_TRUE(fs::exists(c_ / "folder" / "b.txt"));
+  write(c_ / "UPPER.TXT", "u");
+  EXPECT_EQ(p().renameFile("upper.txt", "Upper.txt"), 0) << "a change of case is no clash";
+  EXPECT_TRUE(fs::exists(c_ / "upper.txt"));
+}
+
+TEST_F(PlatformTest, ReadOnlyDrivesRefuseChanges) {
+  write(c_ / "x.txt", "x");
+  config.dosDrives.front().readOnly = true;
+  start();
+  EXPECT_EQ(dosRead("x.txt"), "x");
+  EXPECT_EQ(p().createFile("y.txt", 0), fail(errorAccessDenied));
+  EXPECT_EQ(p().openFile("x.txt", 2), fail(errorAccessDenied));
+  EXPECT_EQ(p().deleteFile("x.txt"), fail(errorAccessDenied));
+  EXPECT_EQ(p().makeDirectory("d"), fail(errorAccessDenied));
+  EXPECT_EQ(p().renameFile("x.txt", "z.txt"), fail(errorAccessDenied));
+  EXPECT_EQ(p().fileAttributes("x.txt", 1, 0x01), fail(errorAccessDenied));
+}
+
+TEST_F(PlatformTest, AttributesSetAndKept) {
+  dosWrite("f.txt", "x");
+  EXPECT_EQ(p().fileAttributes("f.txt", 1, 0x03), 0);
+  EXPECT_EQ(p().fileAttributes("f.txt", 0, 0), 0x03);
+  EXPECT_EQ(p().openFile("f.txt", 1), fail(errorAccessDenied));
+  EXPECT_EQ(p().fileAttributes("f.txt", 1, 0x20), 0);
+  EXPECT_EQ(p().fileAttributes("f.txt", 0, 0), 0x20);
+  EXPECT_EQ(p().fileAttributes("f.txt", 1, 0x10), fail(errorAccessDenied));
+  EXPECT_EQ(p().fileAttributes("f.txt", 1, 0x08), fail(errorAccessDenied));
+  EXPECT_EQ(p().fileAttributes("none", 0, 0), fail(errorFileNotFound));
+  EXPECT_EQ(p().fileAttributes("con", 0, 0), 0x40);
+}
+
+TEST_F(PlatformTest, FreeSpaceInSixteenBitFigures) {
+  const host::DiskFreeInfo info = p().diskFree(3);
+  ASSERT_NE(info.sectorsPerCluster, 0xFFFF);
+  EXPECT_EQ(info.bytesPerSector, 512);
+  EXPECT_LE(info.freeClusters, info.totalClusters);
+  EXPECT_GT(info.totalClusters, 0);
+  EXPECT_LE(static_cast<uint64_t>(info.totalClusters) * info.sectorsPerCluster * info.bytesPerSector, 0x7FFFFFFFu);
+  EXPECT_EQ(p().diskFree(0).totalClusters, info.totalClusters);
+  EXPECT_EQ(p().diskFree(5).sectorsPerCluster, 0xFFFF);
+}
+
+TEST_F(PlatformTest, TrueNameResolvesEverySpellingOfAFile) {
+  fs::create_directory(c_ / "Sub");
+  write(c_ / "Sub" / "File.Txt", "x");
+  p();
+  ASSERT_EQ(p().changeDirectory("sub"), 0);
+  char name[128];
+  for (const char* spelling : {"file.txt", "C:FILE.TXT", "\\sub\\.\\file.txt", "..\\SUB\\File.txt;pw", "c:/sub/file.txt"}) {
+    ASSERT_EQ(p().trueName(spelling, name), 0) << spelling;
+    EXPECT_STREQ(name, "C:\\SUB\\FILE.TXT") << spelling;
+  }
+  EXPECT_EQ(p().trueName("new.txt", name), 0) << "the file need not exist";
+  EXPECT_STREQ(name, "C:\\SUB\\NEW.TXT");
+  EXPECT_EQ(p().trueName("none\\new.txt", name), fail(errorPathNotFound));
+  EXPECT_EQ(p().trueName("q:x", name), fail(errorInvalidDrive));
+}
+
+}  // namespace
+}  // namespace zebsh::platform::testing

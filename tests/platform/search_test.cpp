@@ -1,0 +1,123 @@
+// Directory searches: attribute selection, patterns, the label, "." and "..", the record layout
+// and several searches at once.
+#include <cstring>
+
+#include "host/host.h"
+#include "platform/dos_errors.h"
+#include "platform_fixture.h"
+
+namespace zebsh::platform::testing {
+namespace {
+
+class SearchTest : public PlatformTest {
+ protected:
+  std::vector<std::string> names(const char* pattern, uint16_t attributes) {
+    uint8_t record[host::searchRecordSize];
+    p().setTransferAddress(record);
+    std::vector<std::string> found;
+    for (int16_t r = p().findFirst(pattern, attributes); r == 0; r = p().findNext()) {
+      found.emplace_back(reinterpret_cast<const char*>(record + 30));
+    }
+    return found;
+  }
+  using Names = std::vector<std::string>;
+};
+
+TEST_F(SearchTest, AttributesAddHiddenSystemAndDirectories) {
+  dosWrite("plain.txt", "1");
+  ASSERT_GE(p().createFile("hidden.txt", 0x02), 0);
+  ASSERT_GE(p().createFile("system.txt", 0x04), 0);
+  ASSERT_GE(p().createFile("ro.txt", 0x01), 0);
+  ASSERT_EQ(p().makeDirectory("dir"), 0);
+  EXPECT_EQ(names("*.*", 0x00), (Names{"PLAIN.TXT", "RO.TXT"}));
+  EXPECT_EQ(names("*.*", 0x02), (Names{"HIDDEN.TXT", "PLAIN.TXT", "RO.TXT"}));
+  EXPECT_EQ(names("*.*", 0x04), (Names{"PLAIN.TXT", "RO.TXT", "SYSTEM.TXT"}));
+  EXPECT_EQ(names("*.*", 0x10), (Names{"DIR", "PLAIN.TXT", "RO.TXT"}));
+  EXPECT_EQ(names("*.*", 0x16), (Names{"DIR", "HIDDEN.TXT", "PLAIN.TXT", "RO.TXT", "SYSTEM.TXT"}));
+  EXPECT_EQ(names("*", 0x16), (Names{"DIR"})) << "no extension in the pattern: none in the name";
+  EXPECT_EQ(names("?????.*", 0x16), (Names{"DIR", "PLAIN.TXT", "RO.TXT"})) << "\"?\" matches the padding too";
+  EXPECT_EQ(p().fileAttributes("hidden.txt", 0, 0), 0x22);
+  EXPECT_EQ(p().fileAttributes("ro.txt", 0, 0), 0x21);
+  EXPECT_EQ(p().fileAttributes("dir", 0, 0), 0x10);
+}
+
+TEST_F(SearchTest, DotEntriesInSubdirectoriesOnly) {
+  ASSERT_EQ(p().makeDirectory("sub"), 0);
+  dosWrite("sub\\a.txt", "1");
+  EXPECT_EQ(names("sub\\*.*", 0x10), (Names{".", "..", "A.TXT"}));
+  EXPECT_EQ(names("sub\\*.*", 0x00), (Names{"A.TXT"}));
+  EXPECT_EQ(names("\\*.*", 0x10), (Names{"SUB"}));
+  EXPECT_EQ(p().findFirst("sub\\*.bak", 0), fail(errorFileNotFound));
+  EXPECT_EQ(p().findFirst("nodir\\*.*", 0), fail(errorPathNotFound));
+}
+
+TEST_F(SearchTest, LabelFoundOnlyWithAttributeEightAlone) {
+  config.dosDrives.front().label = "Tarvex disk";
+  start();
+  dosWrite("a.txt", "1");
+  uint8_t record[host::searchRecordSize];
+  p().setTransferAddress(record);
+  ASSERT_EQ(p().findFirst("*.*", 0x08), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + 30), "TARVEX D.ISK");
+  EXPECT_EQ(record[21], 0x08);
+  EXPECT_EQ(host::peekWord(record + 26), 0);
+  EXPECT_EQ(names("*.*", 0x18), (Names{"A.TXT"})) << "with other bits the label is not found";
+  config.dosDrives.front().label.clear();
+  start();
+  EXPECT_EQ(p().findFirst("*.*", 0x08), fail(errorFileNotFound));
+}
+
+TEST_F(SearchTest, RecordCarriesSizeStampAndName) {
+  write(c_ / "Mixed.Txt", std::string(70000, 'x'));
+  uint8_t record[host::searchRecordSize];
+  std::memset(record, 0xEE, sizeof record);
+  p().setTransferAddress(record);
+  ASSERT_EQ(p().findFirst("mixed.txt", 0), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + 30), "MIXED.TXT");
+  EXPECT_EQ(host::peekWord(record + 26) | (host::peekWord(record + 28) << 16), 70000);
+  EXPECT_EQ(record[21], 0x20);
+  EXPECT_NE(record[2], 1) << "a DOS search leaves byte 2 other than the ZEB layer's 1";
+  EXPECT_NE(host::peekWord(record + 24), 0);
+  EXPECT_EQ(p().findNext(), fail(errorNoMoreFiles));
+}
+
+TEST_F(SearchTest, SeveralSearchesAtOnceAndDeletionSkipsNothing) {
+  for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"}) write(c_ / n, n);
+  uint8_t first[host::searchRecordSize], second[host::searchRecordSize];
+  p().setTransferAddress(first);
+  ASSERT_EQ(p().findFirst("*.txt", 0), 0);
+  p().setTransferAddress(second);
+  ASSERT_EQ(p().findFirst("*.txt", 0), 0);
+  ASSERT_EQ(p().findNext(), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(second + 30), "B.TXT");
+  p().setTransferAddress(first);
+  std::vector<std::string> deleted;
+  do {
+    const std::string name = reinterpret_cast<const char*>(first + 30);
+    deleted.push_back(name);
+    EXPECT_EQ(p().deleteFile(name.c_str()), 0);
+  } while (p().findNext() == 0);
+  EXPECT_EQ(deleted, (Names{"A.TXT", "B.TXT", "C.TXT", "D.TXT"}));
+}
+
+TEST_F(SearchTest, NamesThatAreNotEightDotThreeAreInvisibleAndCaseTwinsShowOnce) {
+  write(c_ / "long file name.txt", "x");
+  write(c_ / "README.TXT", "upper");
+  write(c_ / "readme.txt", "lower");
+  write(c_ / "ok.txt", "x");
+  EXPECT_EQ(names("*.*", 0x16), (Names{"OK.TXT", "README.TXT"}));
+  EXPECT_EQ(dosRead("readme.txt"), "upper") << "the first in byte order wins";
+  EXPECT_EQ(dosRead("ReadMe.Txt"), "upper");
+}
+
+TEST_F(SearchTest, DevicesAreFound) {
+  uint8_t record[host::searchRecordSize];
+  p().setTransferAddress(record);
+  ASSERT_EQ(p().findFirst("con", 0), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + 30), "CON");
+  EXPECT_EQ(record[21], 0x40);
+  EXPECT_EQ(p().findNext(), fail(errorNoMoreFiles));
+}
+
+}  // namespace
+}  // namespace zebsh::platform::testing

@@ -1,0 +1,36 @@
+// Helpers for the ZEB image tests: a fresh directory per test, and whole files as byte strings.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/zeb/disk_image.h"
+
+namespace zebsh::platform::testing {
+
+class ImageDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string path(const std::string& name) const { return (directory_ / name).string(); }
+
+ private:
+  std::filesystem::path directory_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+// The options of a writable drive on path with a named format.
+ZebDriveOptions driveOn(const std::string& path, const std::string& format);
+
+// Byte offset of (track, logical sector) in an image of geometry g, worked out from the skew
+// order the format documents rather than from the code under test.
+uint64_t sectorOffset(const ZebGeometry& g, const std::vector<int>& physicalOrder, int track, int sector);
+
+// The 8in-sssd physical order of logical sectors 0 to 25.
+const std::vector<int>& sssdOrder();
+
+}  // namespace zebsh::platform::testing
