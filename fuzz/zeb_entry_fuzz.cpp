@@ -17,7 +17,7 @@
 namespace {
 
 using zebsh::testing::FakeGeometry;
-using zebsh::testing::FakeHost;
+using zebsh::testing::MediaFakeHost;
 
 // Reads what the layer offers, at most a bounded amount (a damaged size may be huge).
 void readFile(const char* path) {
@@ -68,10 +68,10 @@ void exercise(uint8_t otherUser) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  static const FakeGeometry formats[] = {
-      zebsh::testing::sssd8Format(), zebsh::testing::hd4mFormat(), zebsh::testing::dd5Format(),
-      FakeGeometry{512, 4, 301, 0, 2048, 64, 0}};
-  FakeHost host;
+  static const FakeGeometry formats[] = {zebsh::testing::sssd8Format(), zebsh::testing::hd4mFormat(),
+                                         zebsh::testing::dd5Format(),
+                                         FakeGeometry{512, 4, 301, 0, 2048, 64, 0}};
+  MediaFakeHost host;
   const FakeGeometry& geometry = formats[data[0] % 4];
   host.addZebDrive(0, geometry);
   std::size_t at = 1;

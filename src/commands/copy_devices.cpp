@@ -6,8 +6,8 @@ namespace zebsh {
 namespace {
 
 // Each device twice, bare and with its colon; the index of a device is its row divided by two.
-constexpr const char* deviceNames[] = {"con",  "con:",  "prn", "prn:", "lpt1", "lpt1:",
-                                       "aux",  "aux:",  "com1", "com1:", "nul", "nul:"};
+constexpr const char* deviceNames[] = {
+    "con", "con:", "prn", "prn:", "lpt1", "lpt1:", "aux", "aux:", "com1", "com1:", "nul", "nul:"};
 
 const char* afterDrivePrefix(const char* path) { return (path[0] != 0 && path[1] == ':') ? path + 2 : path; }
 

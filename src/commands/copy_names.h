@@ -13,9 +13,9 @@ namespace zebsh {
 // changed.
 struct CopyName {
   const char* start = nullptr;
-  uint16_t length = 0;  // the name with its blanks and switches
-  char delimiter = 0;   // '+', '=' or ',' (stepped over), ' ' when another name follows, 0 at the end
-  char* next = nullptr; // where the following name starts
+  uint16_t length = 0;   // the name with its blanks and switches
+  char delimiter = 0;    // '+', '=' or ',' (stepped over), ' ' when another name follows, 0 at the end
+  char* next = nullptr;  // where the following name starts
 };
 
 CopyName splitCopyName(char* text);

@@ -86,7 +86,8 @@ bool sameResolvedFile(const char* a, const char* b) {
 
 bool isSameFile(const char* a, const char* b, bool report, CopyState& state) {
   // Devices are no files: only the same name written twice is the same device.
-  const bool same = sameAsWritten(a, b) || (!pathNamesDevice(a) && !pathNamesDevice(b) && sameResolvedFile(a, b));
+  const bool same =
+      sameAsWritten(a, b) || (!pathNamesDevice(a) && !pathNamesDevice(b) && sameResolvedFile(a, b));
   if (!same) return false;
   if (report) {
     printString(state.concatenating ? "Content of destination lost before copy\r\n"

@@ -49,7 +49,8 @@ Next copyToSingleDestination(CopyState& state, CopyNames& names) {
 // The further sources joined to one file of the first source: their wildcards are filled from
 // the destination's name, so a.txt+*.ref into *.all takes a.ref.
 void joinFurtherSources(CopyState& state, CopyNames& names, const SourceNames& sources) {
-  for (char* position = skipCommas(sources.next); !reachedEnd(position, sources); position = skipCommas(position)) {
+  for (char* position = skipCommas(sources.next); !reachedEnd(position, sources);
+       position = skipCommas(position)) {
     position = takeSourceName(position, names.secondSourcePath, state);
     applyWildcardName(names.destinationPath, names.secondSourcePath);
     if (state.listNames) printCopiedName(names.secondSourcePath);

@@ -8,8 +8,8 @@ namespace zebsh {
 
 // Where the source names lie in the argument text.
 struct SourceNames {
-  char* next = nullptr;        // the text after the first source
-  const char* end = nullptr;   // no source name starts at or after this position
+  char* next = nullptr;       // the text after the first source
+  const char* end = nullptr;  // no source name starts at or after this position
 };
 
 // Copies from the first source (in names.sourcePath, expanded) and the further source names

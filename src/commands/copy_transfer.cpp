@@ -14,7 +14,7 @@ namespace {
 constexpr int16_t accessDenied = -5;
 constexpr uint16_t readSharedForReading = 0x20;  // read access, others may not write
 constexpr uint16_t readAccess = 0x00;
-constexpr uint16_t readWriteExclusive = 0x12;    // read and write, no sharing
+constexpr uint16_t readWriteExclusive = 0x12;  // read and write, no sharing
 constexpr uint8_t fromStart = 0;
 constexpr uint8_t fromEnd = 2;
 

@@ -1,4 +1,4 @@
-// DEL, ERASE and ERA delete the files of one specification; DELQ, ERAQ and DEL /C ask first
+// DEL, ERASE and ERA delete the files that match one name; DELQ, ERAQ and DEL /C ask first
 // for each file. Deleted files are not listed.
 #include <cstring>
 
@@ -30,11 +30,11 @@ bool confirmAllFiles() {
 void deleteFiles(char* argument, bool ask) {
   uint16_t mask = 0;
   if (parseSwitches(argument, "c", mask, false) < 0) return;
-  StackBuffer spec(specBufferSize);
-  scanPathToken(spec.data(), skipBlanks(argument), true);
-  if (prepareSearchSpec(spec.data(), fileSearchAttributes, true) < 0) return;
+  StackBuffer searchPath(searchPathSize);
+  scanPathToken(searchPath.data(), skipBlanks(argument), true);
+  if (prepareSearchSpec(searchPath.data(), fileSearchAttributes, true) < 0) return;
 
-  FileMatches matches(spec.data());
+  FileMatches matches(searchPath.data());
   if (mask & confirmEachSwitch) ask = true;
   if (!ask && std::strncmp(matches.namePart(), "*.*", 3) == 0 && !confirmAllFiles()) {
     shell.newlineOwed = true;
@@ -42,7 +42,7 @@ void deleteFiles(char* argument, bool ask) {
   }
   // One name without wildcards is deleted as typed; only a failure goes the long way, which
   // finds the file again and reports why it stays.
-  if (!ask && !hasWildcard(spec.data()) && fileDelete(spec.data()) == 0) return;
+  if (!ask && !hasWildcard(searchPath.data()) && fileDelete(searchPath.data()) == 0) return;
 
   if (const ErrorCode found = matches.first(); found < 0) {
     reportError(found);

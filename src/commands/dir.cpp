@@ -1,4 +1,4 @@
-// DIR lists the entries that match a file specification, long or five to a line, with the
+// DIR lists the entries that match a search path, long or five to a line, with the
 // volume line, the directory shown, the count and the free space.
 #include <cstring>
 
@@ -7,6 +7,7 @@
 #include "commands/dir_options.h"
 #include "commands/dir_paging.h"
 #include "commands/dir_stamps.h"
+#include "commands/directories.h"
 #include "console/messages.h"
 #include "console/output.h"
 #include "console/parsing.h"
@@ -22,33 +23,18 @@ namespace {
 constexpr uint16_t listAttributes = attrSystem | attrDirectory;
 constexpr uint8_t attrDevice = 0x40;
 constexpr uint16_t entriesPerWideLine = 5;
-constexpr uint16_t directoryTextSize = 64;
 constexpr ErrorCode fileNotFound = -2;
 constexpr ErrorCode pathNotFound = -3;
 
-// "X:\" and the drive's current directory.
-struct DrivePath {
-  char text[3 + directoryTextSize] = {};
-};
-
-DrivePath currentPathOf(uint16_t drive) {
-  DrivePath path;
-  path.text[0] = static_cast<char>('A' + drive);
-  path.text[1] = ':';
-  path.text[2] = shell.pathSeparator;
-  currentDirectory(static_cast<uint16_t>(drive + 1), path.text + 3);
-  return path;
-}
-
 // The directory the listing is of, without drive and leading separator. A directory named in
-// the specification is entered for a moment to learn its full path from the root; one that
+// the search path is entered for a moment to learn its full path from the root; one that
 // cannot be entered shows as the current directory.
-void directoryToShow(const char* spec, uint16_t drive, char* shown) {
+void directoryToShow(const char* searchPath, uint16_t drive, char* shown) {
   const DrivePath current = currentPathOf(drive);
   std::strcpy(shown, current.text + 3);
 
-  StackBuffer directory(specBufferSize);
-  directoryPart(spec, directory.data());
+  StackBuffer directory(searchPathSize);
+  directoryPart(searchPath, directory.data());
   const std::size_t minimal = directory.data()[1] == ':' ? 3 : 1;
   const std::size_t length = std::strlen(directory.data());
   if (length > minimal) directory.data()[length - 1] = '\0';  // the trailing separator
@@ -106,13 +92,13 @@ struct ListingCounts {
   uint16_t skipped = 0;
 };
 
-ListingCounts listEntries(const char* spec, uint16_t mask, char driveLetter) {
+ListingCounts listEntries(const char* searchPath, uint16_t mask, char driveLetter) {
   ListingCounts counts;
   const bool pause = (mask & dirPause) != 0;
   const uint8_t systemWanted = (mask & dirSystemOnly) ? attrSystem : 0;
   SearchRecord record;
   // A device answers a search like a file; it is not an entry of the directory.
-  if (findFirst(spec, listAttributes, record) != 0 || (record.attribute() & attrDevice)) return counts;
+  if (findFirst(searchPath, listAttributes, record) != 0 || (record.attribute() & attrDevice)) return counts;
   do {
     if (!(mask & dirAllEntries) && (record.attribute() & attrSystem) != systemWanted) {
       ++counts.skipped;
@@ -136,20 +122,20 @@ void dirCommand(char* argument, char*) {
   mask = adjustDirOptions(mask);
   if (mask & dirStoreOnly) return;
 
-  StackBuffer spec(specBufferSize);
-  scanPathToken(spec.data(), skipBlanks(argument), true);
-  if (prepareSearchSpec(spec.data(), listAttributes, false) < 0) return;
+  StackBuffer searchPath(searchPathSize);
+  scanPathToken(searchPath.data(), skipBlanks(argument), true);
+  if (prepareSearchSpec(searchPath.data(), listAttributes, false) < 0) return;
   const uint16_t drive = static_cast<uint16_t>(shell.parsedDrive);
   char driveText[3] = {static_cast<char>('A' + drive), ':', '\0'};
 
   volCommand(driveText, driveText);
   char shownDirectory[directoryTextSize] = {};
-  directoryToShow(spec.data(), drive, shownDirectory);
+  directoryToShow(searchPath.data(), drive, shownDirectory);
   printFormatted("Katalog for %s\\%s\r\n", driveText, shownDirectory);
 
   shell.linesLeft = screenLines - 4;
   const bool pause = (mask & dirPause) != 0;
-  const ListingCounts counts = listEntries(spec.data(), mask, driveText[0]);
+  const ListingCounts counts = listEntries(searchPath.data(), mask, driveText[0]);
   if (counts.shown + counts.skipped == 0) reportError(fileNotFound);
 
   uint16_t freeClusters = 0;

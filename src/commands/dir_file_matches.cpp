@@ -19,17 +19,17 @@ void joinName(char* dest, uint16_t capacity, const char* first, const char* seco
   std::memmove(dest + firstLength, second, secondLength + 1);
 }
 
-FileMatches::FileMatches(char* spec)
-    : spec_(spec),
-      namePart_(fileNamePart(spec)),
+FileMatches::FileMatches(char* searchPath)
+    : path_(searchPath),
+      namePart_(fileNamePart(searchPath)),
       password_(pathTokenMax + 1),
-      fileName_(specBufferSize + pathTokenMax) {
+      fileName_(searchPathSize + pathTokenMax) {
   const char* password = std::strchr(namePart_, passwordSeparator);
   joinName(password_.data(), password_.size(), password != nullptr ? password : "", "");
 }
 
 ErrorCode FileMatches::first() {
-  const ErrorCode result = findFirst(spec_, fileSearchAttributes, record_);
+  const ErrorCode result = findFirst(path_, fileSearchAttributes, record_);
   if (result == 0) takeFoundName();
   return result;
 }
@@ -41,7 +41,7 @@ bool FileMatches::next() {
 }
 
 const char* FileMatches::fileName() {
-  joinName(fileName_.data(), fileName_.size(), spec_, password_.data());
+  joinName(fileName_.data(), fileName_.size(), path_, password_.data());
   return fileName_.data();
 }
 
@@ -49,7 +49,7 @@ void FileMatches::takeFoundName() {
   char found[recordNameSize] = {};
   std::memcpy(found, record_.name(), recordNameSize - 1);
   *namePart_ = '\0';
-  joinName(spec_, specBufferSize, spec_, found);
+  joinName(path_, searchPathSize, path_, found);
 }
 
 }  // namespace zebsh

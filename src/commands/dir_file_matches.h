@@ -1,4 +1,4 @@
-// The files that match a prepared specification, one at a time, for DEL, REN and TYPE.
+// The files that match a completed search path, one at a time, for DEL, REN and TYPE.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,9 @@
 
 namespace zebsh {
 
-// Room for a prepared specification: a path token, what prepareSearchSpec appends, and a found
+// Room for a completed search path: a path token, what prepareSearchSpec appends, and a found
 // name in place of a shorter name part.
-constexpr uint16_t specBufferSize = 128;
+constexpr uint16_t searchPathSize = 128;
 
 // Search attributes of the commands that work file by file: ordinary, read-only and system
 // files; directories and hidden files never match.
@@ -21,13 +21,14 @@ constexpr uint16_t fileSearchAttributes = attrReadOnly | attrSystem;
 // abandons the command with "Filnavn for langt" rather than being cut.
 void joinName(char* dest, uint16_t capacity, const char* first, const char* second);
 
-// Walks the matches of spec: each found name replaces the name part of spec, so spec always
-// shows the file at hand the way the user typed its directory. A password typed after the name
-// is kept aside: it travels with every name handed to the file layer and is never shown.
+// Walks the matches of a search path: each found name replaces the path's name part, so the
+// path always shows the file at hand the way the user typed its directory. A password typed
+// after the name is kept aside: it travels with every name handed to the file layer and is
+// never shown.
 class FileMatches {
  public:
-  // spec: a prepared specification in a buffer of specBufferSize bytes.
-  explicit FileMatches(char* spec);
+  // searchPath: completed by prepareSearchSpec, in a buffer of searchPathSize bytes.
+  explicit FileMatches(char* searchPath);
   FileMatches(const FileMatches&) = delete;
   FileMatches& operator=(const FileMatches&) = delete;
 
@@ -38,14 +39,14 @@ class FileMatches {
   // The next match in place; false when there is none.
   bool next();
   // The file at hand without its password, for questions, headers and messages.
-  char* shownName() const { return spec_; }
+  char* shownName() const { return path_; }
   // The file at hand with its password, for the file layer.
   const char* fileName();
 
  private:
   void takeFoundName();
 
-  char* spec_;
+  char* path_;
   char* namePart_;
   StackBuffer password_;
   StackBuffer fileName_;

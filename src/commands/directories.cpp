@@ -1,4 +1,6 @@
 // MD and RD: make and remove a directory. Success prints nothing.
+#include "commands/directories.h"
+
 #include "commands/commands.h"
 #include "console/messages.h"
 #include "console/output.h"
@@ -8,8 +10,6 @@
 
 namespace zebsh {
 namespace {
-
-constexpr ErrorCode invalidDrive = -15;
 
 // The messages have no line end of their own; the command cycle ends the line.
 void reportDirectoryResult(ErrorCode result, const char* failureMessage) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/commands.h"
+#include "commands/directories.h"
 #include "console/messages.h"
 #include "console/output.h"
 #include "console/parsing.h"
@@ -15,19 +16,11 @@ namespace zebsh {
 namespace {
 
 constexpr uint16_t allDrivesSwitch = 1u << 0;
-constexpr int16_t driveCount = 26;
-constexpr ErrorCode invalidDrive = -15;
-constexpr uint16_t directoryTextSize = 64;
 // A command line of at most 127 characters and the "." the assignment form may append.
 constexpr uint16_t commandTextSize = 130;
 
-// "C:\DOS": the drive, the separator and its current directory (empty for the root and for ZEB
-// media).
-void showCurrentDirectory(uint16_t drive) {
-  char text[3 + directoryTextSize] = {static_cast<char>('A' + drive), ':', shell.pathSeparator};
-  currentDirectory(static_cast<uint16_t>(drive + 1), text + 3);
-  printFormatted("%s\r\n", text);
-}
+// "C:\DOS" and a line end.
+void showCurrentDirectory(uint16_t drive) { printFormatted("%s\r\n", currentPathOf(drive).text); }
 
 // The drives in use: those the host has logged in (A to P) and those the process descriptor
 // assigns.
@@ -48,6 +41,15 @@ bool isDriveAlone(const char* text) {
 }
 
 }  // namespace
+
+DrivePath currentPathOf(uint16_t drive) {
+  DrivePath path;
+  path.text[0] = static_cast<char>('A' + drive);
+  path.text[1] = ':';
+  path.text[2] = shell.pathSeparator;
+  currentDirectory(static_cast<uint16_t>(drive + 1), path.text + 3);
+  return path;
+}
 
 void changeDirectoryCommand(char* argument, char*) {
   uint16_t mask = 0;

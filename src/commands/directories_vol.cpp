@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "commands/commands.h"
+#include "commands/directories.h"
 #include "console/messages.h"
 #include "console/output.h"
 #include "console/parsing.h"
@@ -12,8 +13,6 @@
 namespace zebsh {
 namespace {
 
-constexpr int16_t driveCount = 26;
-constexpr ErrorCode invalidDrive = -15;
 constexpr uint16_t labelNameSize = 13;
 
 }  // namespace
@@ -27,13 +26,13 @@ void volCommand(char* argument, char*) {
     return;
   }
   const char letter = static_cast<char>('A' + drive);
-  const char spec[] = {letter, ':', shell.pathSeparator, '*', '.', '*', '\0'};
+  const char searchPath[] = {letter, ':', shell.pathSeparator, '*', '.', '*', '\0'};
   // A drive the host lets another drive serve shows under the serving drive's letter.
   const uint8_t shownDrive = host::native().servingDrive(static_cast<uint8_t>(drive));
   printFormatted("\r\nDisk %c: ", static_cast<char>('A' + shownDrive));
 
   SearchRecord record;
-  if (findFirst(spec, attrVolume, record) == 0) {
+  if (findFirst(searchPath, attrVolume, record) == 0) {
     // A label of more than eight characters comes as NAME.EXT; it reads as one word.
     char label[labelNameSize] = {};
     std::memcpy(label, record.name(), labelNameSize - 1);

@@ -1,4 +1,4 @@
-// REN and RENAME give every file of a source specification a new name built from the target,
+// REN and RENAME give every file that matches a source name a new name built from the target,
 // whose wildcards take their characters from the old name.
 #include <cstring>
 
@@ -18,19 +18,15 @@ constexpr uint16_t nameSearchAttributes = attrSystem | attrDirectory;
 // The target's name part as typed is kept here and put back before each file.
 constexpr uint16_t patternCapacity = 23;
 constexpr ErrorCode accessDenied = -5;
-// A new name made from a pattern holds at most the 12 characters of the old name and the 13
-// pattern characters applyWildcardName reads; the target keeps that much room behind its
-// directory.
-constexpr uint16_t targetBufferSize = specBufferSize + 26;
 
 // With a directory in the source and none in the target, the new names go beside the old ones.
 void placeTargetBesideSource(const char* source, char* target) {
   if (fileNamePart(source) == source || fileNamePart(target) != target) return;
-  StackBuffer directory(specBufferSize);
+  StackBuffer directory(searchPathSize);
   directoryPart(source, directory.data());
-  StackBuffer name(specBufferSize);
+  StackBuffer name(searchPathSize);
   joinName(name.data(), name.size(), target, "");
-  joinName(target, specBufferSize, directory.data(), name.data());
+  joinName(target, searchPathSize, directory.data(), name.data());
 }
 
 }  // namespace
@@ -38,8 +34,8 @@ void placeTargetBesideSource(const char* source, char* target) {
 void renameCommand(char* argument, char*) {
   uint16_t mask = 0;
   if (parseSwitches(argument, "c", mask, false) < 0) return;
-  StackBuffer source(specBufferSize);
-  StackBuffer target(targetBufferSize);
+  StackBuffer source(searchPathSize);
+  StackBuffer target(searchPathSize);
   char* const rest = scanPathToken(source.data(), skipBlanks(argument), true);
   scanPathToken(target.data(), skipBlanks(rest), true);
   if (prepareSearchSpec(source.data(), nameSearchAttributes, true) < 0) return;

@@ -54,18 +54,18 @@ void typeCommand(char* argument, char*) {
   if (parseSwitches(argument, "p", mask, false) < 0) return;
   const bool pause = (mask & typePauseSwitch) != 0;
 
-  StackBuffer spec(specBufferSize);
-  scanPathToken(spec.data(), skipBlanks(argument), true);
-  const std::size_t typedLength = std::strlen(spec.data());
-  if (prepareSearchSpec(spec.data(), fileSearchAttributes, true) < 0) return;
+  StackBuffer searchPath(searchPathSize);
+  scanPathToken(searchPath.data(), skipBlanks(argument), true);
+  const std::size_t typedLength = std::strlen(searchPath.data());
+  if (prepareSearchSpec(searchPath.data(), fileSearchAttributes, true) < 0) return;
   // A drive or directory alone was completed to all its files: TYPE wants a file name.
-  if (std::strlen(spec.data()) > typedLength) {
+  if (std::strlen(searchPath.data()) > typedLength) {
     printString("Filnavn(e) mangler");
     shell.newlineOwed = true;
     return;
   }
 
-  FileMatches matches(spec.data());
+  FileMatches matches(searchPath.data());
   const bool multiple = hasWildcard(matches.namePart());
   shell.linesLeft = screenLines - 1;
   if (const ErrorCode found = matches.first(); found < 0) {

@@ -25,7 +25,7 @@ char driveLetter() { return static_cast<char>('A' + shell.currentDrive); }
 void printDriveAndDirectory() {
   char directory[64] = {};
   shell.commandRunning = true;
-  if (currentDirectory(0, directory) < 0) directory[0] = '\0';
+  if (currentDirectory(0, directory) < 0) directory[0] = '\0';  // drive 0: the current one
   shell.commandRunning = false;
   directory[sizeof directory - 1] = '\0';
   const char* rest = directory;

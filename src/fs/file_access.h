@@ -53,6 +53,12 @@ uint16_t takeDrivePrefix(const char* path, const char*& rest);
 
 // File handle operations. Read and write return the byte count in 32 bits so that a count
 // above 32767 is never mistaken for an error.
+//
+// On a ZEB drive, fileOpen with access 0 gives zebFileHandle and access 1 or 2 zebWriterHandle
+// (-5 for a read-only file, or for the file open for reading; -12 for other access values). A
+// second open of the same kind while one is open gives -15; fileCreate instead takes over the
+// file being written. The writer takes bytes only at the file's end (-5 elsewhere) and reads
+// nothing (-5); a write of 0 for a nonzero count means the disk or directory is full.
 FileHandle fileOpen(const char* path, uint16_t mode);
 FileHandle fileCreate(const char* path, uint16_t attributes);
 // On a ZEB file being written, -5 when the disk had no room left for the file's last block

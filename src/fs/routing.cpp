@@ -17,14 +17,16 @@ constexpr uint16_t markedDrives = 16;
 // Bit i set: the process keeps drive i (A to P) away from ZEB handling.
 uint16_t excludedDriveMask() {
   const host::FarAddress pd = host::native().processDescriptor();
-  const uint16_t recordSegment = HostMemory(pd.segment).word(static_cast<uint16_t>(pd.offset + host::pdExcludedDrivesOffset));
+  const uint16_t recordSegment =
+      HostMemory(pd.segment).word(static_cast<uint16_t>(pd.offset + host::pdExcludedDrivesOffset));
   if (recordSegment == 0) return 0;
   const HostMemory record(recordSegment);
   const uint16_t tableOffset = record.word(4);
   const HostMemory table(record.word(6));
   uint16_t mask = 0;
   for (uint16_t i = 0; i < markedDrives; ++i) {
-    if (table.byte(static_cast<uint16_t>(tableOffset + 2 + 2 * i)) & 0x80) mask = static_cast<uint16_t>(mask | (1u << i));
+    if (table.byte(static_cast<uint16_t>(tableOffset + 2 + 2 * i)) & 0x80)
+      mask = static_cast<uint16_t>(mask | (1u << i));
   }
   return mask;
 }

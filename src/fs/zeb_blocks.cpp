@@ -81,8 +81,8 @@ bool transferWithDialogue(uint16_t function, const ZebDrive& d, uint16_t block, 
   for (;;) {
     const ErrorCode error = transferBlock(function, d, block, buffer);
     if (error == 0) return true;
-    const DeviceAnswer answer = reportDeviceError(error, allowRetry | allowIgnore, static_cast<uint8_t>(d.number),
-                                                  direction, noServer);
+    const DeviceAnswer answer = reportDeviceError(error, allowRetry | allowIgnore,
+                                                  static_cast<uint8_t>(d.number), direction, noServer);
     if (answer == answerAbort) raiseRecovery(Abort);
     if (answer == answerIgnore) return false;
   }
@@ -118,13 +118,20 @@ ErrorCode mapHostStatus(uint16_t result) {
   if (kind == 2) return -19;
   if (kind != 1) return -31;
   switch (result >> 8) {
-    case 0x80: return -21;
-    case 0x40: return -25;
-    case 0x10: return -23;
-    case 0x04: return -27;
-    case 0x03: return -19;
-    case 0x01: return -22;
-    default: return -31;
+    case 0x80:
+      return -21;
+    case 0x40:
+      return -25;
+    case 0x10:
+      return -23;
+    case 0x04:
+      return -27;
+    case 0x03:
+      return -19;
+    case 0x01:
+      return -22;
+    default:
+      return -31;
   }
 }
 

@@ -12,11 +12,13 @@ BlockBuffer& directoryBuffer() {
   return buffer;
 }
 
-bool searchDirectory(const uint8_t* pattern, const ZebDrive& d, DirectoryPlace& place, uint8_t flags, uint8_t user) {
+bool searchDirectory(const uint8_t* pattern, const ZebDrive& d, DirectoryPlace& place, uint8_t flags,
+                     uint8_t user) {
   const uint16_t size = d.blockSize();
   const uint16_t blocks = d.directoryBlocks();
   // Round a stray offset up to the next entry so an entry is never read across the block end.
-  place.offset = static_cast<uint16_t>((static_cast<uint32_t>(place.offset) + entrySize - 1) / entrySize * entrySize);
+  place.offset =
+      static_cast<uint16_t>((static_cast<uint32_t>(place.offset) + entrySize - 1) / entrySize * entrySize);
   for (; place.block < blocks; ++place.block, place.offset = 0) {
     if (place.offset >= size) continue;
     readZebBlock(d, place.block, directoryBuffer());
@@ -60,7 +62,8 @@ int32_t zebFileSize(const uint8_t* name, const ZebDrive& d, uint8_t user) {
   // An entry holds at most one full logical extent of records, and a last record at most full.
   if (records > 128) records = 128;
   if (bytes >= 128) bytes = 0;
-  uint64_t size = ((blocks - 1) * d.blockSize() & ~static_cast<uint64_t>(logicalExtentSize - 1)) + records * 128u;
+  uint64_t size =
+      ((blocks - 1) * d.blockSize() & ~static_cast<uint64_t>(logicalExtentSize - 1)) + records * 128u;
   if (bytes != 0 && size >= 128) size = size - 128 + bytes;
   return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(size);
 }

@@ -57,7 +57,8 @@ void writeEntry(const ZebOpenFile& file) {
 }
 
 void clearMapFrom(ZebOpenFile& file, uint16_t slot) {
-  for (uint8_t s = static_cast<uint8_t>(slot); s < file.drive.mapSlots(); ++s) setMapBlock(file.entry, file.drive, s, 0);
+  for (uint8_t s = static_cast<uint8_t>(slot); s < file.drive.mapSlots(); ++s)
+    setMapBlock(file.entry, file.drive, s, 0);
 }
 
 // Records the length of the file's last logical extent in entry: extent byte, byte count of the
@@ -125,11 +126,12 @@ bool finishWriting(ZebOpenFile& file) {
   const uint8_t byteCount = static_cast<uint8_t>(file.size % recordSize);
   uint8_t name[zebNameLength];
   std::memcpy(name, fileName(file), sizeof name);
-  forEachMatch(name, file.drive, searchSystemFiles, file.user, [&](const DirectoryPlace& place, uint8_t* entry) {
-    entry[entryByteCount] = byteCount;
-    writeZebBlock(file.drive, place.block, directoryBuffer());
-    return true;
-  });
+  forEachMatch(name, file.drive, searchSystemFiles, file.user,
+               [&](const DirectoryPlace& place, uint8_t* entry) {
+                 entry[entryByteCount] = byteCount;
+                 writeZebBlock(file.drive, place.block, directoryBuffer());
+                 return true;
+               });
   return true;
 }
 
@@ -209,14 +211,15 @@ bool loadExtent(ZebOpenFile& file, int32_t extent) {
   uint8_t name[zebNameLength];
   std::memcpy(name, fileName(file), sizeof name);
   bool found = false;
-  forEachMatch(name, file.drive, searchSystemFiles, file.user, [&](const DirectoryPlace& place, const uint8_t* entry) {
-    if ((entry[entryExtent] & ~file.drive.extentMask) != wanted) return true;
-    std::memcpy(file.entry, entry, entrySize);
-    file.entryPlace = place;
-    file.extentHeld = wanted;
-    found = true;
-    return false;
-  });
+  forEachMatch(name, file.drive, searchSystemFiles, file.user,
+               [&](const DirectoryPlace& place, const uint8_t* entry) {
+                 if ((entry[entryExtent] & ~file.drive.extentMask) != wanted) return true;
+                 std::memcpy(file.entry, entry, entrySize);
+                 file.entryPlace = place;
+                 file.extentHeld = wanted;
+                 found = true;
+                 return false;
+               });
   return found;
 }
 
@@ -280,10 +283,12 @@ int32_t zebFileRead(FileHandle handle, void* buffer, uint16_t count) {
   uint32_t done = 0;
   while (done < count && file->position >= 0 && file->position < file->size) {
     const BlockPosition at = positionToBlock(file->position, d);
-    const uint32_t n = std::min({static_cast<uint32_t>(count - done), static_cast<uint32_t>(file->size - file->position),
-                                 static_cast<uint32_t>(d.blockSize() - at.offset)});
+    const uint32_t n =
+        std::min({static_cast<uint32_t>(count - done), static_cast<uint32_t>(file->size - file->position),
+                  static_cast<uint32_t>(d.blockSize() - at.offset)});
     // A part of the file that no entry or block holds (a damaged directory) reads as zeros.
-    const uint16_t block = loadExtent(*file, at.extent) ? mapBlock(file->entry, d, static_cast<uint8_t>(at.slot)) : 0;
+    const uint16_t block =
+        loadExtent(*file, at.extent) ? mapBlock(file->entry, d, static_cast<uint8_t>(at.slot)) : 0;
     if (block != 0) {
       readZebBlock(d, block, file->data);
       std::memcpy(out + done, file->data.bytes + at.offset, n);
@@ -316,7 +321,8 @@ int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count) {
   uint32_t done = 0;
   while (done < count) {
     const BlockPosition at = positionToBlock(file->position, file->drive);
-    const uint32_t n = std::min(static_cast<uint32_t>(count - done), static_cast<uint32_t>(blockSize - at.offset));
+    const uint32_t n =
+        std::min(static_cast<uint32_t>(count - done), static_cast<uint32_t>(blockSize - at.offset));
     std::memcpy(file->data.bytes + at.offset, in + done, n);
     file->data.forget();
     file->position += static_cast<int32_t>(n);
@@ -359,8 +365,6 @@ ErrorCode zebFileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t&
 void failZebWritesOn(uint16_t drive) {
   if (writer.mode != ZebOpenFile::closed && writer.drive.number == drive) writer.failed = true;
 }
-
-const ZebOpenFile& zebOpenFileState(FileHandle handle) { return handle == zebWriterHandle ? writer : reader; }
 
 void abandonZebFiles() {
   reader.mode = ZebOpenFile::closed;

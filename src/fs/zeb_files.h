@@ -18,19 +18,19 @@ struct ZebOpenFile {
 
   int16_t mode = closed;
   ZebDrive drive;
-  uint8_t user = 0;                 // the user number the file was opened for
-  uint8_t entry[entrySize] = {};    // working copy of the directory entry of extentHeld
-  int32_t extentHeld = -1;          // extent number (mask bits cleared) of entry; -1 for none
-  DirectoryPlace entryPlace;        // where entry came from or will be written
+  uint8_t user = 0;               // the user number the file was opened for
+  uint8_t entry[entrySize] = {};  // working copy of the directory entry of extentHeld
+  int32_t extentHeld = -1;        // extent number (mask bits cleared) of entry; -1 for none
+  DirectoryPlace entryPlace;      // where entry came from or will be written
   int32_t size = 0;
   int32_t position = 0;
-  DosStamp stamp;                   // reported, and written at close
-  bool stampGiven = false;          // set through fileDateTime
-  bool changed = false;             // bytes were written, so close must complete the entries
-  bool entryPlaceNeeded = false;    // the entry of the end has no directory place yet
-  bool failed = false;              // the disk or directory filled up, or the medium changed
-  BlockBuffer data;                 // the block being read, or the partial block being written
-  AllocationVector allocation;      // the writer's picture of the blocks in use on its drive
+  DosStamp stamp;                 // reported, and written at close
+  bool stampGiven = false;        // set through fileDateTime
+  bool changed = false;           // bytes were written, so close must complete the entries
+  bool entryPlaceNeeded = false;  // the entry of the end has no directory place yet
+  bool failed = false;            // the disk or directory filled up, or the medium changed
+  BlockBuffer data;               // the block being read, or the partial block being written
+  AllocationVector allocation;    // the writer's picture of the blocks in use on its drive
 };
 
 // Where a byte position lies: logical extent, slot of the block map, offset in the block.
@@ -54,8 +54,5 @@ ErrorCode zebFileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t&
 
 // The medium of the drive changed: a file being written there must not go on writing.
 void failZebWritesOn(uint16_t drive);
-
-// For tests: the state behind a ZEB handle.
-const ZebOpenFile& zebOpenFileState(FileHandle handle);
 
 }  // namespace zebsh

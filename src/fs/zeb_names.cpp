@@ -28,7 +28,8 @@ void makeSearchName(const char* text, uint8_t* pattern) {
       c = upper(*text);
       if (c != 0) ++text;
     }
-    if (c == 0 || c == ' ') return;
+    // A password after ";" is not part of the name; ZEB media keep none.
+    if (c == 0 || c == ' ' || c == ';') return;
     if (c == '*') {
       skipping = true;
       star = true;

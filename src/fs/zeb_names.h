@@ -10,7 +10,8 @@ constexpr int zebNameLength = 11;
 constexpr int displayNameSize = 13;  // NAME.EXT and its NUL
 
 // The 11-character pattern of a name as typed: "*" fills the rest of its part with "?", a
-// point ends the name part, an empty text gives eleven "?".
+// point ends the name part, an empty text gives eleven "?"; a blank or ";" (a password
+// follows) ends the text.
 void makeSearchName(const char* text, uint8_t* pattern);
 // Each position: "?" in the pattern, or equal with bit 7 of both cleared.
 bool matchName(const uint8_t* pattern, const uint8_t* name);

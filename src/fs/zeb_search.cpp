@@ -35,7 +35,9 @@ void putWord(SearchRecord& r, int at, uint16_t v) {
   r.bytes[at] = static_cast<uint8_t>(v & 0xFF);
   r.bytes[at + 1] = static_cast<uint8_t>(v >> 8);
 }
-uint16_t getWord(const SearchRecord& r, int at) { return static_cast<uint16_t>(r.bytes[at] | (r.bytes[at + 1] << 8)); }
+uint16_t getWord(const SearchRecord& r, int at) {
+  return static_cast<uint16_t>(r.bytes[at] | (r.bytes[at + 1] << 8));
+}
 
 uint8_t searchFlags(uint16_t attributes) { return static_cast<uint8_t>(attributes & searchSystemFiles); }
 
@@ -68,10 +70,11 @@ bool searchFirstEntries(const ZebDrive& d, const uint8_t* pattern, DirectoryPlac
 
 bool nameExists(const ZebDrive& d, const uint8_t* name) {
   bool exists = false;
-  forEachMatch(name, d, searchSystemFiles, shell.currentUser, [&](const DirectoryPlace&, const uint8_t* entry) {
-    exists = sameName(name, entry + entryName);
-    return !exists;
-  });
+  forEachMatch(name, d, searchSystemFiles, shell.currentUser,
+               [&](const DirectoryPlace&, const uint8_t* entry) {
+                 exists = sameName(name, entry + entryName);
+                 return !exists;
+               });
   return exists;
 }
 
@@ -83,7 +86,8 @@ ErrorCode zebFindFirst(const ZebDrive& d, const char* name, uint16_t attributes,
   makeSearchName(name, pattern);
   const bool label = attributes == attrVolume;
   DirectoryPlace place;
-  if (!searchFirstEntries(d, pattern, place, searchFlags(attributes), label ? userLabel : shell.currentUser, label)) {
+  if (!searchFirstEntries(d, pattern, place, searchFlags(attributes), label ? userLabel : shell.currentUser,
+                          label)) {
     return fileNotFound;
   }
   record.bytes[recAttributes] = static_cast<uint8_t>(attributes);
@@ -97,8 +101,10 @@ ErrorCode zebFindFirst(const ZebDrive& d, const char* name, uint16_t attributes,
 ErrorCode zebFindNext(const ZebDrive& d, SearchRecord& record) {
   uint8_t pattern[zebNameLength];
   std::memcpy(pattern, record.bytes + recPattern, sizeof pattern);
-  DirectoryPlace place{getWord(record, recBlock), static_cast<uint16_t>(getWord(record, recOffset) + entrySize)};
-  if (!searchFirstEntries(d, pattern, place, searchFlags(record.bytes[recAttributes]), shell.currentUser, false)) {
+  DirectoryPlace place{getWord(record, recBlock),
+                       static_cast<uint16_t>(getWord(record, recOffset) + entrySize)};
+  if (!searchFirstEntries(d, pattern, place, searchFlags(record.bytes[recAttributes]), shell.currentUser,
+                          false)) {
     return fileNotFound;
   }
   reportMatch(d, place, false, record);
@@ -110,17 +116,18 @@ ErrorCode zebFileDelete(const ZebDrive& d, const char* name) {
   uint8_t pattern[zebNameLength];
   makeSearchName(name, pattern);
   ErrorCode result = fileNotFound;
-  forEachMatch(pattern, d, searchSystemFiles, shell.currentUser, [&](const DirectoryPlace& place, uint8_t* entry) {
-    // Files deleted before a read-only one is met stay deleted.
-    if (entryAttributes(entry + entryName) & attrReadOnly) {
-      result = accessDenied;
-      return false;
-    }
-    entry[entryUser] = userFree;
-    writeZebBlock(d, place.block, directoryBuffer());
-    result = 0;
-    return true;
-  });
+  forEachMatch(pattern, d, searchSystemFiles, shell.currentUser,
+               [&](const DirectoryPlace& place, uint8_t* entry) {
+                 // Files deleted before a read-only one is met stay deleted.
+                 if (entryAttributes(entry + entryName) & attrReadOnly) {
+                   result = accessDenied;
+                   return false;
+                 }
+                 entry[entryUser] = userFree;
+                 writeZebBlock(d, place.block, directoryBuffer());
+                 result = 0;
+                 return true;
+               });
   return result;
 }
 

@@ -62,7 +62,8 @@ std::optional<uint16_t> zebDayOfDosDate(uint16_t date) {
   const uint16_t year = static_cast<uint16_t>(date >> 9);
   const uint16_t month = static_cast<uint16_t>((date >> 5) & 0x0F);
   const uint16_t dayOfMonth = static_cast<uint16_t>(date & 0x1F);
-  if (year > lastValidYear || month < 1 || month > 12 || dayOfMonth < 1 || dayOfMonth > monthLength(year, month)) {
+  if (year > lastValidYear || month < 1 || month > 12 || dayOfMonth < 1 ||
+      dayOfMonth > monthLength(year, month)) {
     return std::nullopt;
   }
   uint32_t days = 0;
@@ -101,8 +102,9 @@ DosStamp clockStamp() {
   const host::DosDate date = host::dos().getDate();
   const host::DosTime time = host::dos().getTime();
   // A clock outside 1980 to 2107 gives a date word that does not convert: the old stamp stays.
-  const uint16_t year =
-      (date.year >= 1980 && date.year - 1980 <= lastDosYear) ? static_cast<uint16_t>(date.year - 1980) : lastDosYear;
+  const uint16_t year = (date.year >= 1980 && date.year - 1980 <= lastDosYear)
+                            ? static_cast<uint16_t>(date.year - 1980)
+                            : lastDosYear;
   return DosStamp{static_cast<uint16_t>((time.hour << 11) | (time.minute << 5) | (time.second / 2)),
                   static_cast<uint16_t>((year << 9) | ((date.month & 0x0F) << 5) | (date.day & 0x1F))};
 }

@@ -12,7 +12,7 @@ struct DosStamp {
   uint16_t date = 0;
 };
 
-constexpr uint16_t firstDosDay = 731;  // 1 January 1980
+constexpr uint16_t firstDosDay = 731;              // 1 January 1980
 constexpr DosStamp unstampedTime{0x6000, 0x0021};  // 12:00:00 on 1 January 1980
 
 // Day numbers before 1980 give 1 January 1980; days after 31 December 2107, the last date a

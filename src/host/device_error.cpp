@@ -13,26 +13,41 @@ constexpr int16_t firstNetworkError = -73;
 
 const char* deviceMessage(int number) {
   switch (number) {
-    case 19: return "Write protect error";
-    case 21: return "Not ready error";
-    case 23: return "Data error";
-    case 25: return "Seek error";
-    case 26: return "Bad media type";
-    case 27: return "Sector not found";
-    default: return "I/O error ";  // 20, 22, 24, 28 to 31, and any other device error
+    case 19:
+      return "Write protect error";
+    case 21:
+      return "Not ready error";
+    case 23:
+      return "Data error";
+    case 25:
+      return "Seek error";
+    case 26:
+      return "Bad media type";
+    case 27:
+      return "Sector not found";
+    default:
+      return "I/O error ";  // 20, 22, 24, 28 to 31, and any other device error
   }
 }
 
 const char* networkMessage(int number) {
   switch (number) {
-    case 73: return "Password Error";
-    case 74: return "does not support DOS functions";
-    case 75: return "All local Network resources in use";
-    case 76: return "Network Request has Timed-Out";
-    case 77: return "Network Communications Error";
-    case 78: return "all Resources in Use";
-    case 79: return "not logged ON";
-    default: return "";
+    case 73:
+      return "Password Error";
+    case 74:
+      return "does not support DOS functions";
+    case 75:
+      return "All local Network resources in use";
+    case 76:
+      return "Network Request has Timed-Out";
+    case 77:
+      return "Network Communications Error";
+    case 78:
+      return "all Resources in Use";
+    case 79:
+      return "not logged ON";
+    default:
+      return "";
   }
 }
 
@@ -41,7 +56,8 @@ const char* networkMessage(int number) {
 class ConsoleForDialogue {
  public:
   ConsoleForDialogue()
-      : input_(host::dos().swapHandleEntry(0, consoleEntry)), output_(host::dos().swapHandleEntry(1, consoleEntry)) {}
+      : input_(host::dos().swapHandleEntry(0, consoleEntry)),
+        output_(host::dos().swapHandleEntry(1, consoleEntry)) {}
   ~ConsoleForDialogue() {
     host::dos().swapHandleEntry(1, output_);
     host::dos().swapHandleEntry(0, input_);
@@ -56,13 +72,15 @@ class ConsoleForDialogue {
 
 }  // namespace
 
-DeviceAnswer reportDeviceError(int16_t error, uint8_t allowed, uint8_t drive, uint8_t direction, uint8_t server) {
+DeviceAnswer reportDeviceError(int16_t error, uint8_t allowed, uint8_t drive, uint8_t direction,
+                               uint8_t server) {
   if (shell.commandRunning && (allowed & allowFail) != 0) return answerFail;
   ConsoleForDialogue console;
   printNewline();
   if (error > firstNetworkError) {
     printString(deviceMessage(-error));
-    printFormatted(" %s drive %c", (direction & 1) != 0 ? "writing" : "reading", static_cast<char>(drive + 0x41));
+    printFormatted(" %s drive %c", (direction & 1) != 0 ? "writing" : "reading",
+                   static_cast<char>(drive + 0x41));
   } else {
     if (server != 0xFF) printFormatted("Server %02X:: ", server);
     printString(networkMessage(-error));

@@ -13,7 +13,8 @@ constexpr uint8_t allowRetry = 0x10;
 constexpr uint8_t allowIgnore = 0x20;
 
 // error is an ErrorCode (negative); direction bit 0 set for writing; server FFh for none.
-DeviceAnswer reportDeviceError(int16_t error, uint8_t allowed, uint8_t drive, uint8_t direction, uint8_t server);
+DeviceAnswer reportDeviceError(int16_t error, uint8_t allowed, uint8_t drive, uint8_t direction,
+                               uint8_t server);
 DeviceAnswer askDeviceAction(uint8_t allowed);
 
 }  // namespace zebsh

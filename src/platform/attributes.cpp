@@ -66,7 +66,8 @@ int16_t Platform::fileAttributes(const char* path, uint8_t set, uint16_t attribu
   if ((attributes & ~allowed) != 0 || p.drives[name.drive].readOnly) return fail(errorAccessDenied);
   struct stat st {};
   if (stat(hostPath->c_str(), &st) != 0) return fail(errorAccessDenied);
-  const mode_t mode = (attributes & attrReadOnly) ? (st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
+  const mode_t mode =
+      (attributes & attrReadOnly) ? (st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
   if ((mode & 07777) != (st.st_mode & 07777) && chmod(hostPath->c_str(), mode & 07777) != 0) {
     return fail(errorAccessDenied);
   }

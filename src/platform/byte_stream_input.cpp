@@ -5,7 +5,8 @@ namespace {
 constexpr char ctrlC = 0x03;
 }  // namespace
 
-ByteStreamInput::ByteStreamInput(Source source, Echo echo) : source_(std::move(source)), echo_(std::move(echo)) {}
+ByteStreamInput::ByteStreamInput(Source source, Echo echo)
+    : source_(std::move(source)), echo_(std::move(echo)) {}
 
 int ByteStreamInput::next(bool wait) {
   while (true) {

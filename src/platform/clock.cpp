@@ -118,7 +118,9 @@ class SteppingClock : public OffsetClock {
 
 }  // namespace
 
-std::unique_ptr<Clock> makeSystemClock(const LocalTime* start) { return std::make_unique<SystemClock>(start); }
+std::unique_ptr<Clock> makeSystemClock(const LocalTime* start) {
+  return std::make_unique<SystemClock>(start);
+}
 
 std::unique_ptr<Clock> makeFixedClock(LocalTime start, uint32_t stepHundredths) {
   return std::make_unique<SteppingClock>(start, stepHundredths);

@@ -46,11 +46,12 @@ std::string parseDosDrive(const std::string& text, DosDriveSpec& spec) {
 std::string parseClock(const std::string& text, LocalTime& t) {
   unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   int used = 0;
-  const int fields = std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u%n:%2u%n", &year, &month, &day, &hour, &minute,
-                                 &used, &second, &used);
+  const int fields = std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u%n:%2u%n", &year, &month, &day, &hour,
+                                 &minute, &used, &second, &used);
   if (fields < 5 || static_cast<std::size_t>(used) != text.size() || year > 2099 || month > 12 || day > 31 ||
       !validDosDate(static_cast<uint16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)) ||
-      !validDosTime(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second), 0)) {
+      !validDosTime(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second),
+                    0)) {
     return "--clock wants YYYY-MM-DDTHH:MM[:SS] between 1980 and 2099, not '" + text + "'";
   }
   t.year = static_cast<uint16_t>(year);
@@ -90,8 +91,10 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   std::string current, country, switchChar, clock, edition, release, returnCode;
   uint32_t environmentSize = 0;
   bool formats = false;
-  app.add_option("--drive", drives, "DOS drive X on a host directory: X=DIR[,label=NAME][,ro]")->type_name("SPEC");
-  app.add_option("--zeb", zebs, "ZEB drive X on a disk image: X=IMAGE[,format=NAME][,ro][,...] (see --formats)")
+  app.add_option("--drive", drives, "DOS drive X on a host directory: X=DIR[,label=NAME][,ro]")
+      ->type_name("SPEC");
+  app.add_option("--zeb", zebs,
+                 "ZEB drive X on a disk image: X=IMAGE[,format=NAME][,ro][,...] (see --formats)")
       ->type_name("SPEC");
   app.add_option("--current", current, "the current drive at start")->type_name("X");
   app.add_option("--env", environment, "an environment entry (repeatable)")->type_name("NAME=VALUE");
@@ -106,14 +109,19 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
                  "where this host's queues live (default $XDG_RUNTIME_DIR/zebsh)")
       ->type_name("DIR");
   app.add_option("--edition", edition, "the host's edition: vela (default) or orto")->type_name("NAME");
-  app.add_option("--release", release, "the host's release code in hexadecimal (default 1450)")->type_name("HEX");
-  app.add_option("--return-code", returnCode, "what the host reports as the last return code")->type_name("N");
+  app.add_option("--release", release, "the host's release code in hexadecimal (default 1450)")
+      ->type_name("HEX");
+  app.add_option("--return-code", returnCode, "what the host reports as the last return code")
+      ->type_name("N");
   app.add_flag("--verify", line.config.verify, "start with the verify flag on");
-  app.add_option("--printer", line.config.printerFile, "host file that PRN and LPT1 write to")->type_name("FILE");
-  app.add_option("--aux", line.config.auxFile, "host file that AUX and COM1 read and write")->type_name("FILE");
+  app.add_option("--printer", line.config.printerFile, "host file that PRN and LPT1 write to")
+      ->type_name("FILE");
+  app.add_option("--aux", line.config.auxFile, "host file that AUX and COM1 read and write")
+      ->type_name("FILE");
   app.add_flag("--broken-environment", line.config.brokenEnvironmentBlock,
                "for tests: an environment whose memory-control block fails the shell's check");
-  app.add_flag("--no-memory-growth", line.config.memoryGrowthFails, "for tests: the memory block cannot grow");
+  app.add_flag("--no-memory-growth", line.config.memoryGrowthFails,
+               "for tests: the memory block cannot grow");
   app.add_flag("--formats", formats, "list the ZEB formats and how to give a geometry");
   auto* make = app.add_option("--mkimage", line.imageToMake, "make a freshly formatted ZEB image and end")
                    ->type_name("FILE");
@@ -162,19 +170,27 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
                      config.currentDrive)) {
       return "--current wants a drive letter, not '" + current + "'";
     }
+    // Without drive options the drives are the defaults, A: and C:.
+    const uint32_t drivesThere = seen != 0 ? seen : (1u << 0) | (1u << 2);
+    if ((drivesThere & (1u << (config.currentDrive - 'A'))) == 0) {
+      return std::string("--current ") + config.currentDrive + ": is no drive given with --drive or --zeb";
+    }
     line.currentGiven = true;
   }
   if (!environment.empty() || environmentSize != 0) config.defaultEnvironment = false;
   if (environmentSize != 0) config.environmentBytes = static_cast<uint16_t>(environmentSize);
   std::size_t used = 2;
   for (const auto& entry : environment) {
-    if (entry.find('=') == std::string::npos || entry.front() == '=') return "--env wants NAME=VALUE, not '" + entry + "'";
+    if (entry.find('=') == std::string::npos || entry.front() == '=')
+      return "--env wants NAME=VALUE, not '" + entry + "'";
     used += entry.size() + 1;
     config.environment.push_back(entry);
   }
-  if (used > config.environmentBytes) return "the --env entries do not fit in an environment of " +
-                                             std::to_string(config.environmentBytes) + " bytes";
-  if (!country.empty() && !applyCountry(config, country)) return "--country wants dk, us or iso, not '" + country + "'";
+  if (used > config.environmentBytes)
+    return "the --env entries do not fit in an environment of " + std::to_string(config.environmentBytes) +
+           " bytes";
+  if (!country.empty() && !applyCountry(config, country))
+    return "--country wants dk, us or iso, not '" + country + "'";
   if (!switchChar.empty()) {
     const auto c = static_cast<unsigned char>(switchChar[0]);
     if (switchChar.size() != 1 || c <= 0x20 || c >= 0x7F) return "--switchchar wants one character";
@@ -199,7 +215,8 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
     config.release = static_cast<uint16_t>(value);
   }
   if (!returnCode.empty()) {
-    if (auto message = parseNumber(returnCode, 0xFFFF, 10, value, "--return-code"); !message.empty()) return message;
+    if (auto message = parseNumber(returnCode, 0xFFFF, 10, value, "--return-code"); !message.empty())
+      return message;
     config.lastReturnCode = static_cast<uint16_t>(value);
   }
   const std::vector<std::string> rest = app.remaining();

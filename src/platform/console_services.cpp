@@ -10,23 +10,34 @@ namespace {
 
 constexpr int ctrlC = 0x03;
 constexpr uint8_t carriageReturn = '\r';
-
-uint8_t keyOrEnter(int key) { return key < 0 ? carriageReturn : static_cast<uint8_t>(key); }
+// Key reads after the input has ended that still answer Enter. A program that keeps asking
+// beyond them waits for a key that can never come: the process ends as EXIT would.
+constexpr unsigned keysAfterTheEnd = 100;
 
 }  // namespace
 
-uint8_t Platform::readKeyNoBreak() { return keyOrEnter(impl_->console->readKey()); }
+uint8_t Platform::Impl::nextKey() {
+  const int key = console->readKey();
+  if (key >= 0) {
+    keysAfterEnd = 0;
+    return static_cast<uint8_t>(key);
+  }
+  if (++keysAfterEnd > keysAfterTheEnd) throw ProcessExit{0};
+  return carriageReturn;
+}
+
+uint8_t Platform::readKeyNoBreak() { return impl_->nextKey(); }
 
 uint8_t Platform::readKeyWithBreak() {
   impl_->serviceEntry(true);
-  const uint8_t key = keyOrEnter(impl_->console->readKey());
+  const uint8_t key = impl_->nextKey();
   if (key == ctrlC) impl_->deliverBreak();
   return key;
 }
 
 uint8_t Platform::readKeyEcho() {
   impl_->serviceEntry(true);
-  const uint8_t key = keyOrEnter(impl_->console->readKey());
+  const uint8_t key = impl_->nextKey();
   if (key == ctrlC) {
     impl_->console->write("^C\r\n", 4);
     impl_->deliverBreak();

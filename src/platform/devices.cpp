@@ -74,7 +74,8 @@ int32_t Platform::Impl::deviceRead(SystemFile& file, uint8_t* buffer, uint16_t c
       // Nothing to read: an immediate end of text, so that readers of a device stop.
       buffer[0] = ctrlZ;
       return 1;
-    case DeviceKind::none: break;
+    case DeviceKind::none:
+      break;
   }
   return fail(errorInvalidHandle);
 }
@@ -98,8 +99,10 @@ int32_t Platform::Impl::deviceWrite(SystemFile& file, const uint8_t* buffer, uin
       }
       return done;
     }
-    case DeviceKind::null: return count;
-    case DeviceKind::none: break;
+    case DeviceKind::null:
+      return count;
+    case DeviceKind::none:
+      break;
   }
   return fail(errorInvalidHandle);
 }

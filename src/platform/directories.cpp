@@ -39,7 +39,8 @@ int16_t Platform::makeDirectory(const char* path) {
   ResolvedName name;
   const int16_t resolved = p.resolve(path, false, name);
   if (resolved < 0) return resolved;
-  if (name.device != DeviceKind::none || name.dosName.empty() || name.hostName) return fail(errorAccessDenied);
+  if (name.device != DeviceKind::none || name.dosName.empty() || name.hostName)
+    return fail(errorAccessDenied);
   if (p.drives[name.drive].readOnly) return fail(errorAccessDenied);
   if (dosPathLength(name.directory, name.dosName) > longestDirectory) return fail(errorPathNotFound);
   if (mkdir(joinHost(name.directoryPath, lowerText(name.dosName)).c_str(), 0777) != 0) {
@@ -60,8 +61,8 @@ int16_t Platform::removeDirectory(const char* path) {
   if (name.hostName) target.push_back(*name.hostName);
   const Drive& drive = p.drives[name.drive];
   if (target.empty()) return fail(errorAccessDenied);  // the root
-  const std::string entry = joinHost(p.hostPathOf(drive, std::vector<std::string>(target.begin(), target.end() - 1)),
-                                     target.back());
+  const std::string entry = joinHost(
+      p.hostPathOf(drive, std::vector<std::string>(target.begin(), target.end() - 1)), target.back());
   struct stat st {};
   if (lstat(entry.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(errorPathNotFound);
   const auto resolvedTarget = realPath(entry);
@@ -90,7 +91,8 @@ int16_t Platform::deleteFile(const char* path) {
   if (!info) return fail(errorFileNotFound);
   if (info->directory || !info->writable || p.drives[name.drive].readOnly) return fail(errorAccessDenied);
   for (const SystemFile& open : p.files) {
-    if (open.references > 0 && open.fd.valid() && open.hostDevice == info->device && open.hostInode == info->inode) {
+    if (open.references > 0 && open.fd.valid() && open.hostDevice == info->device &&
+        open.hostInode == info->inode) {
       return fail(errorSharingViolation);
     }
   }

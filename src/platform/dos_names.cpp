@@ -97,7 +97,8 @@ PaddedName paddedName(std::string_view canonical) {
   }
   const auto dot = canonical.find('.');
   const std::string_view name = canonical.substr(0, dot);
-  const std::string_view extension = dot == std::string_view::npos ? std::string_view{} : canonical.substr(dot + 1);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view{} : canonical.substr(dot + 1);
   fillPart(name, padded.data(), 8);
   fillPart(extension, padded.data() + 8, 3);
   return padded;
@@ -122,11 +123,16 @@ DeviceKind deviceNamed(std::string_view component) {
 
 const char* deviceName(DeviceKind kind) {
   switch (kind) {
-    case DeviceKind::console: return "CON";
-    case DeviceKind::printer: return "PRN";
-    case DeviceKind::auxiliary: return "AUX";
-    case DeviceKind::null: return "NUL";
-    case DeviceKind::none: break;
+    case DeviceKind::console:
+      return "CON";
+    case DeviceKind::printer:
+      return "PRN";
+    case DeviceKind::auxiliary:
+      return "AUX";
+    case DeviceKind::null:
+      return "NUL";
+    case DeviceKind::none:
+      break;
   }
   return "";
 }

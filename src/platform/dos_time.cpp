@@ -13,9 +13,12 @@ host::FileStamp stampOfHostTime(int64_t seconds) {
   int year = local.tm_year + 1900;
   // DOS dates run from 1980 to 2107: earlier and later host times are pinned to the ends.
   if (year < 1980) return {0, 0x21};
-  if (year > 2107) return {static_cast<uint16_t>((23 << 11) | (59 << 5) | 29), static_cast<uint16_t>((127 << 9) | (12 << 5) | 31)};
+  if (year > 2107)
+    return {static_cast<uint16_t>((23 << 11) | (59 << 5) | 29),
+            static_cast<uint16_t>((127 << 9) | (12 << 5) | 31)};
   host::FileStamp stamp;
-  stamp.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
+  stamp.time =
+      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
   stamp.date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
   return stamp;
 }

@@ -12,7 +12,7 @@
 namespace zebsh::platform {
 namespace {
 
-constexpr std::size_t longestPath = 128;     // the longest name a DOS call accepts
+constexpr std::size_t longestPath = 128;      // the longest name a DOS call accepts
 constexpr std::size_t longestDirectory = 63;  // what 47h's 64 bytes can hold
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -56,7 +56,9 @@ std::string joinDos(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string ResolvedName::path() const { return hostName ? joinHost(directoryPath, *hostName) : directoryPath; }
+std::string ResolvedName::path() const {
+  return hostName ? joinHost(directoryPath, *hostName) : directoryPath;
+}
 
 void Platform::Impl::touchDrive(uint8_t drive) {
   if (drive < 16) loggedIn = static_cast<uint16_t>(loggedIn | (1u << drive));
@@ -150,7 +152,8 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
   if (!name) return fail(errorFileNotFound);
   out.dosName = *name;
   if (!hasWildcard(*name)) {
-    if (const auto entry = findEntry(out.directoryPath, drives[out.drive].root, *name)) out.hostName = entry->hostName;
+    if (const auto entry = findEntry(out.directoryPath, drives[out.drive].root, *name))
+      out.hostName = entry->hostName;
   }
   return 0;
 }
@@ -270,10 +273,14 @@ int16_t Platform::trueName(const char* path, char* output) {
   return 0;
 }
 
-uint8_t Platform::servingDrive(uint8_t drive) { return drive < driveCount ? impl_->drives[drive].servedBy : drive; }
+uint8_t Platform::servingDrive(uint8_t drive) {
+  return drive < driveCount ? impl_->drives[drive].servedBy : drive;
+}
 
 uint16_t Platform::loggedInDrives() { return impl_->loggedIn; }
 
-void Platform::resetDrives(uint16_t mask) { impl_->loggedIn = static_cast<uint16_t>(impl_->loggedIn & ~mask); }
+void Platform::resetDrives(uint16_t mask) {
+  impl_->loggedIn = static_cast<uint16_t>(impl_->loggedIn & ~mask);
+}
 
 }  // namespace zebsh::platform

@@ -25,10 +25,14 @@ bool writesAllowed(uint8_t access) { return access == 1 || access == 2; }
 // Compatibility mode counts as deny-none: the opens it meets are all this process's own.
 bool denies(uint8_t sharing, uint8_t access) {
   switch (sharing) {
-    case 1: return true;
-    case 2: return writesAllowed(access);
-    case 3: return readsAllowed(access);
-    default: return false;
+    case 1:
+      return true;
+    case 2:
+      return writesAllowed(access);
+    case 3:
+      return readsAllowed(access);
+    default:
+      return false;
   }
 }
 
@@ -49,7 +53,7 @@ int hostFlags(uint8_t access) {
 
 int Platform::Impl::systemFileOf(uint16_t handle) const {
   if (handle >= handleTableSize) return -1;
-  const uint8_t entry = const_cast<HostMemory&>(memory).at(programSegmentNumber)[pspHandleTable + handle];
+  const uint8_t entry = memory.at(programSegmentNumber)[pspHandleTable + handle];
   if (entry == noFile || entry >= files.size()) return -1;
   const SystemFile& file = files[entry];
   if (file.device == DeviceKind::none && !file.fd.valid()) return -1;
@@ -86,14 +90,17 @@ void Platform::Impl::release(int systemFile) {
     const host::FileStamp stamp = file.stamp ? *file.stamp : stampNow();
     const timespec times[2] = {{0, UTIME_OMIT}, {hostTimeOfStamp(stamp), 0}};
     futimens(file.fd.get(), times);
-    if (file.written) storeAttributes(file.hostPath, static_cast<uint8_t>(storedAttributes(file.hostPath) | attrArchive));
+    if (file.written)
+      storeAttributes(file.hostPath, static_cast<uint8_t>(storedAttributes(file.hostPath) | attrArchive));
   }
   file = SystemFile{};
 }
 
-int16_t Platform::Impl::sharingAllows(uint64_t device, uint64_t inode, uint8_t access, uint8_t sharing) const {
+int16_t Platform::Impl::sharingAllows(uint64_t device, uint64_t inode, uint8_t access,
+                                      uint8_t sharing) const {
   for (const SystemFile& open : files) {
-    if (open.references == 0 || !open.fd.valid() || open.hostDevice != device || open.hostInode != inode) continue;
+    if (open.references == 0 || !open.fd.valid() || open.hostDevice != device || open.hostInode != inode)
+      continue;
     if (denies(open.sharing, access) || denies(sharing, open.access)) return fail(errorSharingViolation);
   }
   return 0;
@@ -109,7 +116,8 @@ int16_t Platform::Impl::openDevice(DeviceKind kind, uint8_t access) {
   return handle;
 }
 
-int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, uint8_t sharing, bool truncate) {
+int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, uint8_t sharing,
+                                     bool truncate) {
   if (name.device != DeviceKind::none) return openDevice(name.device, access);
   if (!name.hostName) return fail(name.dosName.empty() ? errorAccessDenied : errorFileNotFound);
   const Drive& drive = drives[name.drive];
@@ -124,7 +132,8 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   const int slot = freeSystemFile();
   if (slot < 0) return fail(errorTooManyOpenFiles);
   UniqueFd fd(::open(path->c_str(), hostFlags(access) | (truncate ? O_TRUNC : 0)));
-  if (!fd.valid()) return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
+  if (!fd.valid())
+    return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
   SystemFile& file = files[slot];
   file.fd = std::move(fd);
   file.access = access;
@@ -161,7 +170,8 @@ int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attrib
   }
   if (handle < 0) return handle;
   SystemFile& file = files[systemFileOf(static_cast<uint16_t>(handle))];
-  storeAttributes(file.hostPath, static_cast<uint8_t>((attributes & (attrHidden | attrSystem)) | attrArchive));
+  storeAttributes(file.hostPath,
+                  static_cast<uint8_t>((attributes & (attrHidden | attrSystem)) | attrArchive));
   if (attributes & attrReadOnly) {
     // The handle keeps its write access, as in DOS; the file is read-only from now on.
     struct stat st {};
@@ -201,7 +211,8 @@ int16_t Platform::createUniqueFile(char* directory, uint16_t attributes) {
                               !(length == 2 && directory[1] == ':');
   for (int attempt = 0; attempt < 64; ++attempt) {
     const LocalTime now = p.clock->now();
-    const uint32_t seed = (static_cast<uint32_t>(now.hour) << 24) ^ (static_cast<uint32_t>(now.minute) << 18) ^
+    const uint32_t seed = (static_cast<uint32_t>(now.hour) << 24) ^
+                          (static_cast<uint32_t>(now.minute) << 18) ^
                           (static_cast<uint32_t>(now.second) << 12) ^ (static_cast<uint32_t>(getpid()) << 4) ^
                           (++p.uniqueCounter * 2654435761u);
     char generated[10];
@@ -251,7 +262,8 @@ int32_t Platform::writeFile(uint16_t handle, const void* buffer, uint16_t count)
   if (index < 0) return fail(errorInvalidHandle);
   SystemFile& file = impl_->files[index];
   if (!writesAllowed(file.access)) return fail(errorAccessDenied);
-  if (file.device != DeviceKind::none) return impl_->deviceWrite(file, static_cast<const uint8_t*>(buffer), count);
+  if (file.device != DeviceKind::none)
+    return impl_->deviceWrite(file, static_cast<const uint8_t*>(buffer), count);
   file.written = true;
   if (count == 0) {
     // A write of nothing sets the file's end at the current position.
@@ -293,11 +305,16 @@ int32_t Platform::deviceInfo(uint16_t handle) {
   if (index < 0) return fail(errorInvalidHandle);
   const SystemFile& file = impl_->files[index];
   switch (file.device) {
-    case DeviceKind::console: return 0x80D3;  // device, console input and output, special, not at end
-    case DeviceKind::null: return 0x8084;
-    case DeviceKind::printer: return 0xA0C0;
-    case DeviceKind::auxiliary: return 0x80C0;
-    case DeviceKind::none: break;
+    case DeviceKind::console:
+      return 0x80D3;  // device, console input and output, special, not at end
+    case DeviceKind::null:
+      return 0x8084;
+    case DeviceKind::printer:
+      return 0xA0C0;
+    case DeviceKind::auxiliary:
+      return 0x80C0;
+    case DeviceKind::none:
+      break;
   }
   return (file.drive & 0x3F) | (file.written ? 0 : 0x40);
 }

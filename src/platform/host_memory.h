@@ -38,6 +38,9 @@ class HostMemory {
   uint8_t* at(uint16_t segment, uint16_t offset = 0) {
     return bytes_.data() + static_cast<uint32_t>(segment) * 16 + offset;
   }
+  const uint8_t* at(uint16_t segment, uint16_t offset = 0) const {
+    return bytes_.data() + static_cast<uint32_t>(segment) * 16 + offset;
+  }
 
  private:
   std::vector<uint8_t> bytes_;

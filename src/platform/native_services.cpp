@@ -1,5 +1,7 @@
 // The host's native services: system data, the process descriptor, host memory, the queues,
 // and the disk entry that selects ZEB drives and moves their sectors.
+#include <algorithm>
+
 #include "host/host.h"
 #include "platform/platform_impl.h"
 
@@ -7,7 +9,6 @@ namespace zebsh::platform {
 namespace {
 
 constexpr uint16_t notZebMedium = 0xFFFE;  // first word of the parameters of a DOS drive
-constexpr uint8_t biosBadCommand = 0x01;
 
 void fillZebParameters(uint8_t* parameters, const ZebGeometry& g) {
   const uint16_t allocation = g.directoryAllocation();
@@ -40,19 +41,21 @@ uint16_t Platform::diskEntry(uint16_t function, uint16_t cx, uint16_t dx, const 
   (void)dx;
   Impl& p = *impl_;
   if (function == host::diskSelect) {
-    if (cx >= driveCount) return biosBadCommand;
-    const auto headerOffset = static_cast<uint16_t>(driveHeadersOffset + cx * driveHeaderSize);
-    const auto parametersOffset = static_cast<uint16_t>(driveParametersOffset + cx * host::driveParametersSize);
+    // Drive numbers past Z share one record: like unassigned drives they are no ZEB media.
+    const uint16_t record = std::min<uint16_t>(cx, driveCount);
+    const auto headerOffset = static_cast<uint16_t>(driveHeadersOffset + record * driveHeaderSize);
+    const auto parametersOffset =
+        static_cast<uint16_t>(driveParametersOffset + record * host::driveParametersSize);
     uint8_t* system = p.memory.at(systemDataSegmentNumber);
     uint8_t* header = system + headerOffset;
     uint8_t* parameters = system + parametersOffset;
     host::pokeWord(header + host::dhParameters, parametersOffset);
-    Drive& drive = p.drives[cx];
-    if (drive.kind != Drive::Kind::zeb) {
+    if (cx >= driveCount || p.drives[cx].kind != Drive::Kind::zeb) {
       header[host::dhMediaChanged] = 0;
       host::pokeWord(parameters + host::dpSectorsPerTrack, notZebMedium);
       return headerOffset;
     }
+    Drive& drive = p.drives[cx];
     const uint8_t status = drive.image->select();
     if (status != 0) return status;
     p.touchDrive(static_cast<uint8_t>(cx));
@@ -65,7 +68,8 @@ uint16_t Platform::diskEntry(uint16_t function, uint16_t cx, uint16_t dx, const 
     return headerOffset;
   }
   if (function != host::diskRead && function != host::diskWrite) return statusGeneralFailure;
-  if (request == nullptr || request->buffer == nullptr || request->drive >= driveCount) return statusGeneralFailure;
+  if (request == nullptr || request->buffer == nullptr || request->drive >= driveCount)
+    return statusGeneralFailure;
   Drive& drive = p.drives[request->drive];
   if (drive.kind != Drive::Kind::zeb) return statusGeneralFailure;
   if (function == host::diskRead) {

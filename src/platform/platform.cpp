@@ -39,14 +39,29 @@ Platform::Impl::Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::uniq
     if (index < 0 || index >= driveCount) continue;
     drives[index].kind = Drive::Kind::zeb;
     drives[index].image = std::make_shared<ZebDiskImage>(spec.options);
-    if (auto message = drives[index].image->mount(); !message.empty()) mountMessages.push_back(std::move(message));
+    if (auto message = drives[index].image->mount(); !message.empty())
+      startMessages.push_back(std::move(message));
   }
   configuredDrives = drives;
+  // The current drive is the one asked for when it is there, else the first drive there is.
   const int current = (config.currentDrive | 0x20) - 'a';
   currentDrive = static_cast<uint8_t>(current >= 0 && current < driveCount ? current : 2);
+  for (uint8_t d = 0; d < driveCount && !validDrive(currentDrive); ++d) {
+    if (validDrive(d)) currentDrive = d;
+  }
   verify = config.verify ? 1 : 0;
   files.resize(systemFileCount);
+  if (!queues.problem().empty()) startMessages.push_back(queues.problem());
   queues.provide("MXdisk");
+}
+
+Platform::Impl::~Impl() {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].fd.valid()) {
+      files[i].references = 1;
+      release(static_cast<int>(i));
+    }
+  }
 }
 
 Platform::Platform(PlatformConfig config, std::unique_ptr<Console> console, std::unique_ptr<Clock> clock)
@@ -62,7 +77,8 @@ Platform::Platform(PlatformConfig config, std::unique_ptr<Console> console, std:
   // The process descriptor: the drive table says which drives are assigned.
   uint8_t* descriptor = p.memory.at(processDescriptorSegment);
   for (int d = 0; d < driveCount; ++d) {
-    host::pokeWord(descriptor + host::pdDriveTableOffset + 2 * d, p.validDrive(static_cast<uint8_t>(d)) ? 1 : 0);
+    host::pokeWord(descriptor + host::pdDriveTableOffset + 2 * d,
+                   p.validDrive(static_cast<uint8_t>(d)) ? 1 : 0);
   }
 
   // Program segment prefix: handle table (0, 1, 2 the console; 3 AUX and 4 PRN as in DOS).
@@ -96,7 +112,8 @@ Platform::Platform(PlatformConfig config, std::unique_ptr<Console> console, std:
   host::pokeWord(psp + pspMemoryTop, memoryTopSegment);
 
   // Environment block and its memory-control block.
-  const uint16_t bytes = std::min<uint16_t>(std::max<uint16_t>(p.config.environmentBytes, 16), largestEnvironment);
+  const uint16_t bytes =
+      std::min<uint16_t>(std::max<uint16_t>(p.config.environmentBytes, 16), largestEnvironment);
   const auto paragraphs = static_cast<uint16_t>((bytes + 15) / 16);
   uint8_t* control = p.memory.at(environmentControlSegment);
   control[0] = p.config.brokenEnvironmentBlock ? 'X' : 'M';
@@ -119,7 +136,7 @@ Platform::~Platform() = default;
 
 Console& Platform::console() { return *impl_->console; }
 Clock& Platform::clock() { return *impl_->clock; }
-const std::vector<std::string>& Platform::mountMessages() const { return impl_->mountMessages; }
+const std::vector<std::string>& Platform::startMessages() const { return impl_->startMessages; }
 
 bool applyCountry(PlatformConfig& config, const std::string& name) {
   if (name == "dk") {
@@ -261,7 +278,9 @@ uint16_t Platform::currentProcess() {
 
 uint16_t Platform::programSegment() { return programSegmentNumber; }
 uint8_t* Platform::environmentBlock() { return impl_->memory.at(environmentSegment); }
-uint16_t Platform::environmentParagraphs() { return host::peekWord(impl_->memory.at(environmentControlSegment) + 3); }
+uint16_t Platform::environmentParagraphs() {
+  return host::peekWord(impl_->memory.at(environmentControlSegment) + 3);
+}
 
 uint8_t Platform::swapHandleEntry(uint8_t handle, uint8_t value) {
   if (handle >= handleTableSize) return 0xFF;

@@ -121,7 +121,7 @@ struct PlatformConfig {
   uint16_t lastReturnCode = 0;
   // NAME=value entries; with none at all the block holds VER=6.0.
   std::vector<std::string> environment;
-  bool defaultEnvironment = true;  // false: an empty block even without entries
+  bool defaultEnvironment = true;   // false: an empty block even without entries
   uint16_t environmentBytes = 512;  // size of the environment block
   // For tests of start-up and COPY: a memory-control block in front of the environment that
   // fails the shell's check, and a memory block that cannot grow.
@@ -147,8 +147,9 @@ class Platform : public host::DosServices, public host::NativeServices {
 
   Console& console();
   Clock& clock();
-  // What mounting the ZEB images at start had to say (an image held writable elsewhere).
-  const std::vector<std::string>& mountMessages() const;
+  // What the host had to say at start: an image held writable elsewhere, a host directory
+  // unfit for the queues.
+  const std::vector<std::string>& startMessages() const;
 
   // --- DosServices ---
   uint8_t readKeyEcho() override;
@@ -214,7 +215,7 @@ class Platform : public host::DosServices, public host::NativeServices {
   uint8_t* segment(uint16_t segment) override;
   uint16_t diskEntry(uint16_t function, uint16_t cx, uint16_t dx, const host::IoRequest* request) override;
 
- // The inside, defined where only the platform's own files see it.
+  // The inside, defined where only the platform's own files see it.
   struct Impl;
 
  private:

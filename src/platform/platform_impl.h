@@ -39,12 +39,12 @@ struct Drive {
 struct ResolvedName {
   uint8_t drive = 0;
   DeviceKind device = DeviceKind::none;
-  std::string deviceText;              // the device name as typed (upper case, no colon)
-  std::vector<std::string> directory;  // host names of the containing directory, below root
-  std::string directoryPath;           // its host path
-  std::string dosName;                 // canonical final name (or pattern); empty: the directory itself
+  std::string deviceText;               // the device name as typed (upper case, no colon)
+  std::vector<std::string> directory;   // host names of the containing directory, below root
+  std::string directoryPath;            // its host path
+  std::string dosName;                  // canonical final name (or pattern); empty: the directory itself
   std::optional<std::string> hostName;  // the host entry that answers to dosName, when there is one
-  std::string path() const;            // host path of the entry (directoryPath when dosName is empty)
+  std::string path() const;             // host path of the entry (directoryPath when dosName is empty)
 };
 
 struct SystemFile {
@@ -79,6 +79,10 @@ struct ConsoleInput {
 
 struct Platform::Impl {
   Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::unique_ptr<Clock> clk);
+  // The process ends: its open files are closed as DOS closes them, stamps and all.
+  ~Impl();
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   PlatformConfig config;
   std::unique_ptr<Console> console;
@@ -102,11 +106,14 @@ struct Platform::Impl {
   uint64_t auxReadOffset = 0;
   QueueTable queues;
   uint32_t uniqueCounter = 0;
-  std::vector<std::string> mountMessages;
+  std::vector<std::string> startMessages;
 
   // --- service entry: a pending Ctrl-C reaches the break handler here ---
   void serviceEntry(bool consoleCall);
   void deliverBreak();
+  // One key; Enter once the console's input has ended (console_services.cpp).
+  uint8_t nextKey();
+  unsigned keysAfterEnd = 0;
 
   // --- drives and names (drives.cpp, names.cpp) ---
   // Drive of a path ("X:" prefix or the current drive); the rest of the path after the prefix.
@@ -117,7 +124,9 @@ struct Platform::Impl {
   int16_t resolveDirectory(uint8_t drive, const std::string& rest, std::vector<std::string>& components,
                            std::string& hostPath);
   std::string hostPathOf(const Drive& drive, const std::vector<std::string>& components) const;
-  bool validDrive(uint8_t drive) const { return drive < driveCount && drives[drive].kind != Drive::Kind::unassigned; }
+  bool validDrive(uint8_t drive) const {
+    return drive < driveCount && drives[drive].kind != Drive::Kind::unassigned;
+  }
   void touchDrive(uint8_t drive);
   int16_t assignDrive(uint8_t drive, const std::string& target);
 

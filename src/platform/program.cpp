@@ -34,7 +34,7 @@ std::string currentHostDirectory() {
 int runShell(PlatformConfig config, const std::string& tail, const std::string& historyFile,
              std::unique_ptr<Clock> clock) {
   Platform platform(std::move(config), makeTerminalConsole(historyFile), std::move(clock));
-  for (const auto& message : platform.mountMessages()) std::cerr << "zebsh: " << message << "\n";
+  for (const auto& message : platform.startMessages()) std::cerr << "zebsh: " << message << "\n";
   host::bind(&platform, &platform);
   int code = 0;
   try {
@@ -90,7 +90,12 @@ int runProgram(int argc, char** argv) {
     ZebDriveSpec a;
     a.letter = 'A';
     a.options.imagePath = data + "/a.img";
-    a.options.geometry = *findFormat("8in-sssd");
+    const ZebGeometry* format = findFormat("8in-sssd");
+    if (format == nullptr) {
+      std::cerr << "zebsh: the default ZEB format 8in-sssd is unknown\n";
+      return exitFailure;
+    }
+    a.options.geometry = *format;
     if (access(a.options.imagePath.c_str(), F_OK) != 0) {
       const std::string made = makeImage(a.options.imagePath, a.options.geometry, "ZEBSH", false);
       if (!made.empty()) std::cerr << "zebsh: " << made << "\n";
@@ -100,7 +105,9 @@ int runProgram(int argc, char** argv) {
   if (!line.currentGiven) {
     bool haveC = false;
     for (const auto& d : config.dosDrives) haveC = haveC || (d.letter | 0x20) == 'c';
-    if (!haveC) config.currentDrive = config.dosDrives.empty() ? config.zebDrives.front().letter : config.dosDrives.front().letter;
+    if (!haveC)
+      config.currentDrive =
+          config.dosDrives.empty() ? config.zebDrives.front().letter : config.dosDrives.front().letter;
   }
   if (config.printerFile.empty()) config.printerFile = data + "/prn.txt";
   if (config.auxFile.empty()) config.auxFile = data + "/aux.txt";

@@ -20,7 +20,8 @@ std::string queueName(const uint8_t* bytes) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
   if (name.empty()) return {};
   for (char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (!ok) return {};
   }
   return name;
@@ -48,15 +49,23 @@ std::string defaultQueueDirectory() {
 QueueTable::QueueTable(std::string directory) : directory_(std::move(directory)) {
   if (directory_.empty()) directory_ = defaultQueueDirectory();
   makeDirectories(directory_);
+  struct stat st {};
+  if (lstat(directory_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    problem_ = "the host directory " + directory_ + " cannot be made";
+  } else if (st.st_uid != getuid()) {
+    problem_ = "the host directory " + directory_ + " belongs to another user";
+  }
 }
 
 std::string QueueTable::fileOf(const std::string& name) const { return directory_ + "/queue." + name; }
 
 void QueueTable::provide(const std::string& name) {
+  if (!problem_.empty()) return;
   UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
 }
 
 uint16_t QueueTable::create(const uint8_t* descriptor) {
+  if (!problem_.empty()) return queueHostError;
   const std::string name = queueName(descriptor + 6);
   if (name.empty()) return queueBadName;
   UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
@@ -64,6 +73,7 @@ uint16_t QueueTable::create(const uint8_t* descriptor) {
 }
 
 uint16_t QueueTable::open(uint8_t* block) {
+  if (!problem_.empty()) return queueHostError;
   const std::string name = queueName(block + 8);
   if (name.empty()) return queueBadName;
   for (std::size_t i = 0; i < queues_.size(); ++i) {

@@ -23,6 +23,10 @@ class QueueTable {
   // directory: where the queue files live; it is made (for the user only) when missing.
   explicit QueueTable(std::string directory);
   const std::string& directory() const { return directory_; }
+  // Empty when the directory is fit for the queues, else what is wrong with it (it is not a
+  // directory of this user's own, so another user could hold or forge the tokens). The queues
+  // then answer every call with a failure.
+  const std::string& problem() const { return problem_; }
 
   // 86h with a queue descriptor (name at offset 6).
   uint16_t create(const uint8_t* descriptor);
@@ -46,6 +50,7 @@ class QueueTable {
   std::string fileOf(const std::string& name) const;
 
   std::string directory_;
+  std::string problem_;
   std::vector<Queue> queues_;  // number = index + 1
 };
 

@@ -4,7 +4,8 @@
 namespace zebsh::platform {
 
 ScriptedConsole::ScriptedConsole(std::string input)
-    : input_(std::make_unique<ByteStreamInput>(nullptr, [this](const std::string& text) { output_ += text; })) {
+    : input_(
+          std::make_unique<ByteStreamInput>(nullptr, [this](const std::string& text) { output_ += text; })) {
   input_->append(input);
 }
 

@@ -101,7 +101,8 @@ bool nextMatch(Platform::Impl& p, SearchState& state, Found& found) {
 int16_t Platform::findFirst(const char* pattern, uint16_t attributes) {
   impl_->serviceEntry(false);
   Impl& p = *impl_;
-  uint8_t* record = p.transferAddress != nullptr ? p.transferAddress : p.memory.at(programSegmentNumber, pspCommandTail);
+  uint8_t* record =
+      p.transferAddress != nullptr ? p.transferAddress : p.memory.at(programSegmentNumber, pspCommandTail);
   ResolvedName name;
   const int16_t resolved = p.resolve(pattern, true, name);
   if (resolved < 0) return resolved;
@@ -147,7 +148,8 @@ int16_t Platform::findFirst(const char* pattern, uint16_t attributes) {
   state.pattern = padded;
   state.directoryPath = name.directoryPath;
   state.subdirectory = !name.directory.empty();
-  state.parentPath = state.subdirectory ? p.hostPathOf(drive, {name.directory.begin(), name.directory.end() - 1}) : "";
+  state.parentPath =
+      state.subdirectory ? p.hostPathOf(drive, {name.directory.begin(), name.directory.end() - 1}) : "";
   state.lastUse = ++p.searchClock;
   Found found;
   if (!nextMatch(p, state, found)) {
@@ -162,7 +164,8 @@ int16_t Platform::findFirst(const char* pattern, uint16_t attributes) {
 int16_t Platform::findNext() {
   impl_->serviceEntry(false);
   Impl& p = *impl_;
-  uint8_t* record = p.transferAddress != nullptr ? p.transferAddress : p.memory.at(programSegmentNumber, pspCommandTail);
+  uint8_t* record =
+      p.transferAddress != nullptr ? p.transferAddress : p.memory.at(programSegmentNumber, pspCommandTail);
   if (record[2] != platformSearchMark) return fail(errorNoMoreFiles);
   const uint16_t slot = host::peekWord(record + 14);
   if (record[1] == 0 || slot >= p.searches.size()) return fail(errorNoMoreFiles);

@@ -107,7 +107,8 @@ class TtyConsole : public Console {
     el_set(editor_, EL_HIST, history, history_);
     el_set(editor_, EL_PROMPT, &TtyConsole::prompt);
     el_set(editor_, EL_GETCFN, &TtyConsole::nextKey);
-    el_set(editor_, EL_ADDFN, "dos-template", "Copy the rest of the previous line", &TtyConsole::copyTemplate);
+    el_set(editor_, EL_ADDFN, "dos-template", "Copy the rest of the previous line",
+           &TtyConsole::copyTemplate);
     el_set(editor_, EL_BIND, "\033OR", "dos-template", nullptr);
     el_set(editor_, EL_BIND, "\033[13~", "dos-template", nullptr);
   }

@@ -23,9 +23,15 @@ std::string TerminalOutput::translate(const char* bytes, std::size_t count, bool
     }
     escapePending = false;
     switch (c) {
-      case 'E': out += "\x1b[H\x1b[2J"; break;
-      case 'p': out += "\x1b[7m"; break;
-      case 'q': out += "\x1b[27m"; break;
+      case 'E':
+        out += "\x1b[H\x1b[2J";
+        break;
+      case 'p':
+        out += "\x1b[7m";
+        break;
+      case 'q':
+        out += "\x1b[27m";
+        break;
       default:
         // Not one of ours: the ESC passes, and a second ESC may start one.
         out.push_back(escape);

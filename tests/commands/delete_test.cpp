@@ -28,24 +28,27 @@ TEST_F(DeleteTest, AllFilesNeedOneConfirmation) {
     const char* commandLine;
     const char* answer;
     bool deleted;
+    std::string named;  // the directory the command names; the other one is never touched
+    std::string other;
   };
   const Case cases[] = {
-      {"del *.*", "j\r", true},  {"del *.*", "J\r", true},  {"erase *.*", "y\r", true},
-      {"era *.*", "Y\r", true},  {"del *.*", "n\r", false}, {"del *.*", "\r", false},
-      {"del *.*", "x\r", false}, {"del c:", "j\r", true},   {"del sub", "j\r", true},
-      {"del c:", "n\r", false},
+      {"del *.*", "j\r", true, "", "SUB/"},   {"del *.*", "J\r", true, "", "SUB/"},
+      {"erase *.*", "y\r", true, "", "SUB/"}, {"era *.*", "Y\r", true, "", "SUB/"},
+      {"del *.*", "n\r", false, "", "SUB/"},  {"del *.*", "\r", false, "", "SUB/"},
+      {"del *.*", "x\r", false, "", "SUB/"},  {"del c:", "j\r", true, "", "SUB/"},
+      {"del c:", "n\r", false, "", "SUB/"},   {"del sub", "j\r", true, "SUB/", ""},
   };
   for (const Case& c : cases) {
-    writeFiles({"A.TXT", "B.DAT", "SUB/C.TXT"});
+    writeFiles({"A.TXT", "B.DAT", "SUB/A.TXT", "SUB/B.DAT"});
     const std::string output = harness.run(std::string("/C ") + c.commandLine, c.answer).output;
     EXPECT_EQ(output.rfind("Er du sikker (j/n) ? ", 0), 0u) << c.commandLine << " " << c.answer;
     EXPECT_EQ(output.find("(j/n)", output.find("(j/n)") + 1), std::string::npos)
         << "asked once: " << c.commandLine;
-    const bool inSub = std::string(c.commandLine) == "del sub";
-    EXPECT_EQ(!exists(inSub ? "SUB/C.TXT" : "A.TXT"), c.deleted) << c.commandLine << " " << c.answer;
-    EXPECT_EQ(!exists(inSub ? "SUB/C.TXT" : "B.DAT"), c.deleted || inSub) << c.commandLine;
-    // Only the named directory is touched.
-    EXPECT_EQ(exists(inSub ? "A.TXT" : "SUB/C.TXT"), true) << c.commandLine;
+    for (const char* name : {"A.TXT", "B.DAT"}) {
+      EXPECT_EQ(exists((c.named + name).c_str()), !c.deleted)
+          << c.commandLine << " " << c.answer << " " << name;
+      EXPECT_TRUE(exists((c.other + name).c_str())) << c.commandLine << " " << name;
+    }
   }
 }
 

@@ -76,6 +76,26 @@ TEST_F(DirHostTest, SubdirectoryIsListedAndCanBeListedItself) {
   EXPECT_EQ(harness.command("dir nowhere\\"), "Katalogsti ikke fundet\r\n");
 }
 
+TEST_F(DirHostTest, SystemFilesAreCountedAndHiddenFilesNeverShow) {
+  writeDatedFile(harness, 'C', "PLAIN.TXT", "p");
+  writeDatedFile(harness, 'C', "SYSTEM.SYS", "s");
+  writeDatedFile(harness, 'C', "HIDDEN.TXT", "h");
+  setDosAttributes(harness, "C:\\SYSTEM.SYS", 0x04);
+  setDosAttributes(harness, "C:\\HIDDEN.TXT", 0x02);
+  const std::string stamp = stampColumns(" 6-05-91", " 7.08 ");
+  const std::string plain = longEntry("PLAIN", "TXT", sizeColumn(1), stamp);
+  const std::string system = longEntry("SYSTEM", "SYS", sizeColumn(1), stamp);
+  EXPECT_EQ(withFreeSpaceMasked(harness.command("dir")),
+            dirHeader('C', "") + plain + maskedSummary(1) + "System filer findes\r\r\n");
+  EXPECT_EQ(withFreeSpaceMasked(harness.command("dir /s")),
+            dirHeader('C', "") + system + maskedSummary(1) + "Dir filer findes\r\r\n");
+  EXPECT_EQ(withFreeSpaceMasked(harness.command("dir /a")),
+            dirHeader('C', "") + plain + system + maskedSummary(2));
+  // A hidden file named alone is simply not found.
+  EXPECT_EQ(withFreeSpaceMasked(harness.command("dir /a hidden.txt")),
+            dirHeader('C', "") + "Fil ikke fundet" + maskedSummary(0) + "\r\n");
+}
+
 TEST_F(DirHostTest, WideListingMarksDirectories) {
   writeDatedFile(harness, 'C', "SUB/X.TXT", "x");
   writeDatedFile(harness, 'C', "A.TXT", "a");

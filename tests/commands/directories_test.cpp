@@ -85,20 +85,13 @@ TEST_F(DirectoriesTest, ChangeDirectoryFailures) {
   EXPECT_EQ(harness.command("cd nowhere!cd"), "Katalogsti ikke fundet\r\nC:\\\r\r\n");
 }
 
+// The host counts every drive it serves as in use; one assigned by CD joins them.
 TEST_F(DirectoriesTest, AllDrivesInUseInDriveOrder) {
   harness.addDosDrive('D');
   harness.writeHostFile('D', "OTHER/F.TXT", "f");
   addSssdFixture(harness, 'A');
-  const std::string output = harness.command("cd d:other!cd /a");
-  const std::size_t a = output.find("A:\\\r\r\n");
-  const std::size_t c = output.find("C:\\\r\r\n");
-  const std::size_t d = output.find("D:\\OTHER\r\r\n");
-  ASSERT_NE(c, std::string::npos) << output;
-  ASSERT_NE(d, std::string::npos) << output;
-  EXPECT_LT(c, d);
-  if (a != std::string::npos) {
-    EXPECT_LT(a, c);
-  }
+  EXPECT_EQ(harness.command("cd d:other!cd /a"), "A:\\\r\r\nC:\\\r\r\nD:\\OTHER\r\r\n");
+  EXPECT_EQ(harness.command("cd f:=c:!cd /A"), "A:\\\r\r\nC:\\\r\r\nD:\\\r\r\nF:\\\r\r\n");
 }
 
 // The host makes one drive stand for another; CD only hands the form on, and VOL then shows

@@ -21,6 +21,12 @@ TEST(PasswordTest, QuestionsAndHeadersShowNamesWithoutThePassword) {
   EXPECT_EQ(harness.run("/C delq *.txt;secret", "jj").output, "B.TXT (j/n) ? j\r\nC.TXT (j/n) ? j\r\n");
   EXPECT_FALSE(hostFileExists(harness, 'C', "B.TXT"));
   EXPECT_FALSE(hostFileExists(harness, 'C', "C.TXT"));
+
+  // On a ZEB drive too, and in the message for a file that stays.
+  addSssdFixture(harness, 'A');
+  EXPECT_EQ(harness.command("type a:locked.txt;secret"), "read-only\r\r\n");
+  EXPECT_EQ(harness.command("del a:locked.txt;secret"),
+            "Fil ikke slettet: a:LOCKED.TXT - Kan ikke udf|res\r\n\r\n");
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ TEST_F(RenameTest, WildcardPatternsTakeTheirCharactersFromTheOldName) {
       {"ren letter.txt new.txt", "LETTER.TXT", "NEW.TXT"},
       {"ren sub\\letter.txt new.txt", "SUB/LETTER.TXT", "SUB/NEW.TXT"},
       {"ren c:\\sub\\*.txt *.bak", "SUB/LETTER.TXT", "SUB/LETTER.BAK"},
+      // A directory as the source stands for every file in it.
+      {"ren sub *.bak", "SUB/LETTER.TXT", "SUB/LETTER.BAK"},
   };
   for (const Case& c : cases) {
     fs::remove_all(harness.hostPath('C'));
@@ -83,12 +85,14 @@ TEST_F(RenameTest, WhatRenRefuses) {
       {"ren", "Filnavn(e) mangler\r\n"},
       {"rename", "Filnavn(e) mangler\r\n"},
       {"ren nothing.txt b.txt", "Fil ikke fundet\r\n"},
+      {"ren su* x*", "Fil ikke fundet\r\n"},  // only a directory matches; it keeps its name
       {"ren a.txt nowhere\\b.txt", "Katalogsti ikke fundet\r\n"},
       {"ren q:a.txt b.txt", "Ulovlig diskbetegnelse\r\n"},
       {"ren /x a.txt b.txt", "Fejl i parameter: '/x'\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(harness.command(c.commandLine), c.output) << c.commandLine;
   EXPECT_TRUE(exists("A.TXT"));
+  EXPECT_TRUE(exists("SUB/X.TXT"));
 }
 
 TEST_F(RenameTest, ZebRenameWithPatternAndExistingName) {

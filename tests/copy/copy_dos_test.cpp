@@ -37,20 +37,31 @@ TEST_F(CopyDosTest, KeepsTheSourceDateAndTime) {
 }
 
 TEST_F(CopyDosTest, TextModeStopsAtTheFirstCtrlZAndEndsWithOne) {
-  harness.writeHostFile('C', "a.txt", std::string("one\r\n\x1A" "junk", 10));
+  harness.writeHostFile('C', "a.txt",
+                        std::string("one\r\n\x1A"
+                                    "junk",
+                                    10));
   harness.writeHostFile('C', "b.txt", std::string("two\r\n\x1A\x1A", 7));
   struct Case {
     std::string command;
     std::string result;
   } cases[] = {
-      {"copy a.txt d:x", std::string("one\r\n\x1A" "junk", 10)},                 // copying is binary
-      {"copy /a a.txt d:x", std::string("one\r\n\x1A", 6)},                      // text source
-      {"copy a.txt /a d:x", std::string("one\r\n\x1A", 6)},                      // from that source on
-      {"copy a.txt d:x /a", std::string("one\r\n\x1A" "junk\x1A", 11)},          // only the end mark
-      {"copy a.txt+b.txt d:x", std::string("one\r\ntwo\r\n\x1A", 11)},           // joins are text
-      {"copy /b a.txt+b.txt d:x", std::string("one\r\n\x1A" "junktwo\r\n\x1A\x1A", 17)},
-      {"copy a.txt /b+b.txt d:x", std::string("one\r\n\x1A" "junktwo\r\n\x1A\x1A", 17)},
-      {"copy a.txt+b.txt d:x /b", std::string("one\r\ntwo\r\n", 10)},            // no end mark
+      {"copy a.txt d:x", std::string("one\r\n\x1A"
+                                     "junk",
+                                     10)},                   // copying is binary
+      {"copy /a a.txt d:x", std::string("one\r\n\x1A", 6)},  // text source
+      {"copy a.txt /a d:x", std::string("one\r\n\x1A", 6)},  // from that source on
+      {"copy a.txt d:x /a", std::string("one\r\n\x1A"
+                                        "junk\x1A",
+                                        11)},                           // only the end mark
+      {"copy a.txt+b.txt d:x", std::string("one\r\ntwo\r\n\x1A", 11)},  // joins are text
+      {"copy /b a.txt+b.txt d:x", std::string("one\r\n\x1A"
+                                              "junktwo\r\n\x1A\x1A",
+                                              17)},
+      {"copy a.txt /b+b.txt d:x", std::string("one\r\n\x1A"
+                                              "junktwo\r\n\x1A\x1A",
+                                              17)},
+      {"copy a.txt+b.txt d:x /b", std::string("one\r\ntwo\r\n", 10)},  // no end mark
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -209,11 +220,13 @@ TEST_F(CopyDosTest, ConfirmationAsksForEachFileInUpperCase) {
 
 TEST_F(CopyDosTest, ReadOnlySourceGivesReadOnlyCopy) {
   harness.writeHostFile('C', "ro.txt", "locked");
-  fs::permissions(harness.hostPath('C', "ro.txt"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+  fs::permissions(harness.hostPath('C', "ro.txt"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   EXPECT_EQ(harness.command("copy ro.txt d:"), countLine(1));
   EXPECT_EQ(harness.readHostFile('D', "ro.txt"), "locked");
-  EXPECT_EQ(fs::status(harness.hostPath('D', "ro.txt")).permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(fs::status(harness.hostPath('D', "ro.txt")).permissions() & fs::perms::owner_write,
+            fs::perms::none);
 }
 
 TEST_F(CopyDosTest, HiddenFilesNeedTheSystemSwitchAndStayHiddenWithIt) {
@@ -221,7 +234,8 @@ TEST_F(CopyDosTest, HiddenFilesNeedTheSystemSwitchAndStayHiddenWithIt) {
   // A destination name with a password makes the copy hidden; only /s finds it, and /s keeps it
   // hidden in its own copy, which plain COPY then cannot find either.
   const RunResult result = harness.run(
-      "/C copy a.txt d:b.txt;pw!copy d:b.txt d:c.txt!copy /s d:b.txt d:e.txt!copy d:e.txt d:f.txt!copy /s d:e.txt "
+      "/C copy a.txt d:b.txt;pw!copy d:b.txt d:c.txt!copy /s d:b.txt d:e.txt!copy d:e.txt d:f.txt!copy /s "
+      "d:e.txt "
       "d:g.txt!copy d:g.txt d:h.txt");
   EXPECT_EQ(result.output, countLine(1) + "Fil ikke fundet\r\n" + countLine(0) + countLine(1) +
                                "Fil ikke fundet\r\n" + countLine(0) + countLine(1) + "Fil ikke fundet\r\n" +

@@ -19,7 +19,7 @@ namespace zebsh::testing {
 // Sizes around the 128-byte record, 1 KiB and 4 KiB blocks and the 16 KiB extent, and a file of
 // several extents.
 inline const std::vector<std::size_t>& boundarySizes() {
-  static const std::vector<std::size_t> sizes = {0,    1,     127,   128,   129,   1023,  1024,
+  static const std::vector<std::size_t> sizes = {0,    1,     127,   128,   129,   1023, 1024,
                                                  1025, 16383, 16384, 16385, 40961, 70000};
   return sizes;
 }

@@ -44,9 +44,9 @@ class CopyFullHostDiskTest : public ::testing::Test {
   std::string runLimited(const std::string& command) {
     const fs::path out = root / "out.txt";
     const std::string line = "bash -c \"trap '' XFSZ; ulimit -f 100; exec '" + std::string(ZEBSH_BINARY) +
-                             "' --host-dir '" + (root / "queues").string() + "' --drive 'C=" +
-                             (root / "c").string() + "' --current C /C " + command + "\" </dev/null >'" +
-                             out.string() + "' 2>&1";
+                             "' --host-dir '" + (root / "queues").string() +
+                             "' --drive 'C=" + (root / "c").string() + "' --current C /C " + command +
+                             "\" </dev/null >'" + out.string() + "' 2>&1";
     EXPECT_EQ(std::system(line.c_str()), 0) << line;
     return read(out);
   }

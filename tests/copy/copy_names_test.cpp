@@ -1,12 +1,13 @@
 // How COPY splits its argument into names: the delimiters, the blanks and switches that belong
 // to a name, and the count that chooses between copy and join.
+#include "commands/copy_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "commands/copy_devices.h"
-#include "commands/copy_names.h"
 #include "core/shell_state.h"
 
 namespace zebsh {
@@ -56,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"x+,,", {"x", "", ""}, "+,,"}, SplitCase{"a=b", {"a", "b"}, "=0"},
                       SplitCase{"a+", {"a"}, "+"}, SplitCase{"  ", {}, ""},
                       // a control character ends a name like a blank
-                      SplitCase{"a\x01" "b", {"a\x01", "b"}, " 0"}));
+                      SplitCase{"a\x01"
+                                "b",
+                                {"a\x01", "b"},
+                                " 0"}));
 
 TEST(CopyDevices, NamesWithAndWithoutColon) {
   resetShellState();

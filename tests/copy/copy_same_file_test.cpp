@@ -22,9 +22,9 @@ TEST(CopySameFileTest, HostFileUnderEverySpelling) {
   harness.writeHostFile('C', "x.txt", content);
   harness.writeHostFile('C', "work/w.txt", content);
   for (const std::string command :
-       {"copy x.txt x.txt", "copy x.txt X.TXT", "copy x.txt c:x.txt", "copy x.txt c:\\x.txt", "copy x.txt .\\x.txt",
-        "copy x.txt work\\..\\x.txt", "copy x.txt x.txt;secret", "copy x.txt x.txt.", "copy c:\\x.txt",
-        "copy c:\\work\\w.txt work\\w.txt", "copy work\\w.txt c:\\work\\..\\work\\w.txt"}) {
+       {"copy x.txt x.txt", "copy x.txt X.TXT", "copy x.txt c:x.txt", "copy x.txt c:\\x.txt",
+        "copy x.txt .\\x.txt", "copy x.txt work\\..\\x.txt", "copy x.txt x.txt;secret", "copy x.txt x.txt.",
+        "copy c:\\x.txt", "copy c:\\work\\w.txt work\\w.txt", "copy work\\w.txt c:\\work\\..\\work\\w.txt"}) {
     SCOPED_TRACE(command);
     EXPECT_EQ(harness.command(command), refused + countLine(0));
     EXPECT_EQ(harness.readHostFile('C', "x.txt"), content);
@@ -48,9 +48,10 @@ TEST(CopySameFileTest, DriveThatStandsForAnother) {
   ShellHarness harness;
   fs::create_directories(harness.hostPath('C', "work"));
   harness.writeHostFile('C', "work/w.txt", "precious");
-  const RunResult result =
-      harness.run("/C cd e:=c:\\work!copy e:w.txt c:\\work\\w.txt!copy c:\\work\\w.txt e:!copy e:w.txt c:\\w.txt");
-  EXPECT_NE(result.output.find(refused + countLine(0) + refused + countLine(0) + countLine(1)), std::string::npos)
+  const RunResult result = harness.run(
+      "/C cd e:=c:\\work!copy e:w.txt c:\\work\\w.txt!copy c:\\work\\w.txt e:!copy e:w.txt c:\\w.txt");
+  EXPECT_NE(result.output.find(refused + countLine(0) + refused + countLine(0) + countLine(1)),
+            std::string::npos)
       << result.output;
   EXPECT_EQ(harness.readHostFile('C', "work/w.txt"), "precious");
   EXPECT_EQ(harness.readHostFile('C', "w.txt"), "precious");

@@ -18,7 +18,8 @@ class CopyZebTest : public ::testing::Test {
  protected:
   void SetUp() override { harness.addDosDrive('D'); }
   void writeBoundaryFiles() {
-    for (std::size_t size : boundarySizes()) harness.writeHostFile('C', sizedName(size), patternBytes(size, 7));
+    for (std::size_t size : boundarySizes())
+      harness.writeHostFile('C', sizedName(size), patternBytes(size, 7));
   }
   void expectBoundaryFilesOn(char letter, const std::string& extension = ".dat") {
     for (std::size_t size : boundarySizes()) {
@@ -100,8 +101,9 @@ TEST_F(CopyZebTest, JoinIntoAFileThatIsOneOfItsSources) {
   EXPECT_EQ(harness.readHostFile('D', "all.txt"), "ALL;P;Q;\x1A");
   // On E the destination comes second: it is made afresh and skipped when the search meets it.
   for (const char* name : {"p.txt", "all.txt", "q.txt"}) harness.command(std::string("copy ") + name + " e:");
-  EXPECT_EQ(harness.command("copy e:*.txt e:all.txt"),
-            "E:P.TXT\r\r\nE:ALL.TXT\r\r\nContent of destination lost before copy\r\nE:Q.TXT\r\r\n" + countLine(1));
+  EXPECT_EQ(
+      harness.command("copy e:*.txt e:all.txt"),
+      "E:P.TXT\r\r\nE:ALL.TXT\r\r\nContent of destination lost before copy\r\nE:Q.TXT\r\r\n" + countLine(1));
   EXPECT_EQ(harness.command("copy e:all.txt d:all2.txt"), countLine(1));
   EXPECT_EQ(harness.readHostFile('D', "all2.txt"), "P;Q;\x1A");
 }
@@ -122,7 +124,8 @@ TEST_F(CopyZebTest, AppendAndTouchOnAnImage) {
   EXPECT_EQ(harness.readHostFile('D', "x.bin"), patternBytes(3000, 5) + patternBytes(20000, 6));
   EXPECT_EQ(harness.readHostFile('D', "y.bin"), patternBytes(20000, 6));
   const std::string joined = patternBytes(3000, 5) + patternBytes(20000, 6);
-  EXPECT_EQ(harness.readHostFile('D', "t.txt"), "text without end mark" + joined.substr(0, joined.find('\x1A')) + "\x1A");
+  EXPECT_EQ(harness.readHostFile('D', "t.txt"),
+            "text without end mark" + joined.substr(0, joined.find('\x1A')) + "\x1A");
 }
 
 TEST_F(CopyZebTest, TextAppendOverAnEndMarkLeavesTheFileAsItWas) {
@@ -160,14 +163,16 @@ TEST_F(CopyZebTest, FullDiskInAJoinDeletesTheJoinedFile) {
   addCustomZebDrive(harness, 'A', 10);
   harness.writeHostFile('C', "p.dat", patternBytes(14000, 1));
   harness.writeHostFile('C', "q.dat", patternBytes(14000, 2));
-  EXPECT_EQ(harness.command("copy /b p.dat+q.dat a:pq.dat"), "P.DAT\r\r\nQ.DAT\r\r\n\r\nDisk fuld\r\n" + countLine(0));
+  EXPECT_EQ(harness.command("copy /b p.dat+q.dat a:pq.dat"),
+            "P.DAT\r\r\nQ.DAT\r\r\n\r\nDisk fuld\r\n" + countLine(0));
   EXPECT_EQ(harness.command("copy a:pq.dat d:"), "Fil ikke fundet\r\n" + countLine(0));
 }
 
 TEST_F(CopyZebTest, FullDirectoryStopsAtTheFileThatFindsNoEntry) {
   // 32 entries, eight of them time-stamp entries: 24 files fit.
   addCustomZebDrive(harness, 'A', 77, 32);
-  for (int i = 0; i < 25; ++i) harness.writeHostFile('C', "n" + std::to_string(i) + ".txt", std::to_string(i));
+  for (int i = 0; i < 25; ++i)
+    harness.writeHostFile('C', "n" + std::to_string(i) + ".txt", std::to_string(i));
   const std::string output = harness.command("copy n*.txt a:");
   EXPECT_NE(output.find("Kan ikke udf|res\r\n" + countLine(24)), std::string::npos) << output;
   EXPECT_NE(harness.command("copy a:*.* d:").find(countLine(24)), std::string::npos);

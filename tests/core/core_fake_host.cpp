@@ -66,7 +66,6 @@ void CoreFakeHost::bufferedInput(uint8_t* buffer) {
   deliverPendingBreak();
   std::string line = lines.empty() ? "exit" : lines.front();
   if (!lines.empty()) lines.pop_front();
-  if (reads_++ == breakAtRead && breakHandler != nullptr) breakHandler();
   const std::size_t room = buffer[0] - 1u;
   if (line.size() > room) line.resize(room);
   std::memcpy(buffer + 2, line.data(), line.size());

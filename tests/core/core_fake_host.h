@@ -29,8 +29,6 @@ class CoreFakeHost : public host::DosServices, public host::NativeServices {
   // Called once at the next console call (or switch-character read), as the platform does
   // after Ctrl-C.
   bool breakPending = false;
-  // The buffered read (from 0) during which Ctrl-C ends the line: what was typed is lost.
-  int breakAtRead = -1;
   host::BreakHandler breakHandler = nullptr;
   uint16_t release = 0x1450;
   uint8_t switchChar = '/';
@@ -126,7 +124,6 @@ class CoreFakeHost : public host::DosServices, public host::NativeServices {
   static bool isConsoleQueue(const uint8_t* block);
   uint8_t drive_ = 2;
   int consoleTokens_ = 0;
-  int reads_ = 0;
   std::vector<uint8_t> memory_ = std::vector<uint8_t>(0x10000, 0);
 };
 

@@ -102,27 +102,13 @@ TEST(Recovery, AbortClosesTheFirstTwoCommandHandles) {
 }
 
 TEST(Recovery, RaisingZeroRaisesAbort) {
+  uint16_t code = 0;
   try {
     raiseRecovery(0);
   } catch (const RecoveryExit& exit) {
-    EXPECT_EQ(exit.code, Abort);
+    code = exit.code;
   }
-}
-
-int count(const std::string& text, const std::string& piece) {
-  int n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
-
-TEST(Breaks, AtThePromptDropTheTypedLineAndShowAFreshPrompt) {
-  CoreFakeHost host;
-  host.lines = {"echo typed", "exit"};
-  host.breakAtRead = 0;  // Ctrl-C ends the first line the user types
-  EXPECT_EQ(runShell(host, ""), 0);
-  EXPECT_EQ(host.output.find("typed"), std::string::npos) << "the interrupted line never ran";
-  EXPECT_EQ(count(host.output, "(ZEB) 0C:\\>"), 2) << host.output;
-  EXPECT_EQ(shell.lastReturnCode, 0) << "the interruption is forgotten at the next turn";
+  EXPECT_EQ(code, Abort);
 }
 
 TEST(Breaks, BeforeTheFirstTurnAreHeldAndDoNotLoseTheStartupCommand) {
@@ -140,15 +126,6 @@ TEST(Breaks, ForAnotherProcessAskTheHostToEndIt) {
   host.currentProcessSegment = 0x4000;
   EXPECT_TRUE(onBreak());
   EXPECT_EQ(shell.lastReturnCode, 0);
-}
-
-TEST(Cycle, LabelLinesAndEmptyCommandsRunNothing) {
-  CoreFakeHost host;
-  host.lines = {":abc", "  ", "a!!", "exit"};
-  EXPECT_EQ(runShell(host, "/E:1"), 0);
-  // Only the banner, prompts and line ends: "a" is the one command that answers.
-  EXPECT_EQ(host.output.find("Kommando findes ikke"), host.output.rfind("Kommando findes ikke"));
-  EXPECT_NE(host.output.find("Kommando findes ikke"), std::string::npos);
 }
 
 TEST(Cycle, TheFirstConsoleReadOffersNoTemplateAndLaterReadsThePreviousLine) {

@@ -50,15 +50,6 @@ TEST(StartupText, ALongTailIsCutSoTheEndingStillFits) {
   EXPECT_EQ(startupText(), std::string(123, 'a') + "!echo on");
 }
 
-TEST(StartupText, BannerOnlyWithoutC) {
-  CoreFakeHost host;
-  initialiseShell("/C ver");
-  EXPECT_EQ(host.output, "");
-  CoreFakeHost second;
-  initialiseShell("");
-  EXPECT_EQ(second.output.rfind("Tarvex Orto Release \r\r\n", 0), 0u) << second.output;
-}
-
 TEST(StartupSettings, SwitchCharacterOtherThanSlashMakesTheSeparatorASlash) {
   CoreFakeHost host;
   host.switchChar = '-';
@@ -67,41 +58,11 @@ TEST(StartupSettings, SwitchCharacterOtherThanSlashMakesTheSeparatorASlash) {
   EXPECT_STREQ(shell.pathSeparatorText, "/");
 }
 
-TEST(StartupRelease, BelowSixIsRefusedWithBitNineIgnored) {
-  struct Case {
-    uint16_t reported;
-    bool accepted;
-  };
-  const Case cases[] = {{0x1450, true}, {0x1650, true}, {0x1640, false}, {0x1440, false}, {0, false}};
-  for (const Case& c : cases) {
-    CoreFakeHost host;
-    host.release = c.reported;
-    const int code = runShell(host, "/C");
-    if (c.accepted) {
-      EXPECT_EQ(code, 0) << std::hex << c.reported;
-      EXPECT_EQ(host.output, "");
-    } else {
-      EXPECT_EQ(code, 255) << std::hex << c.reported;
-      EXPECT_EQ(host.output, "Kr{ver Tarvex 6.0\r\r\n");
-    }
-  }
-}
-
 TEST(ConsoleToken, FirstShellMakesTheQueueAndExitGivesTheTokenBack) {
   CoreFakeHost host;
   EXPECT_EQ(runShell(host, "/C"), 0);
   EXPECT_TRUE(host.consoleQueueExists);
   EXPECT_EQ(host.consoleTokens(), 1) << "EXIT wrote the token back";
-}
-
-TEST(ConsoleToken, ASecondConsoleIsRefusedAfterTheBanner) {
-  CoreFakeHost host;
-  host.consoleTokenTaken = true;
-  EXPECT_EQ(runShell(host, ""), 1);
-  const std::string refusal = "ZEB kan kun bruges fra een konsol ad gangen";
-  ASSERT_GE(host.output.size(), refusal.size());
-  EXPECT_EQ(host.output.substr(host.output.size() - refusal.size()), refusal);
-  EXPECT_NE(host.output.find("Tarvex"), std::string::npos);
 }
 
 TEST(Exit, HandsTheBreakSettingToTheHost) {

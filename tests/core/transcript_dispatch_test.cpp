@@ -2,6 +2,7 @@
 // changes, words that are no command, and the split of a line into several commands.
 #include <gtest/gtest.h>
 
+#include "core/shell_state.h"
 #include "transcript.h"
 
 namespace zebsh::testing {
@@ -94,6 +95,7 @@ TEST(DispatchTranscript, CtrlCWhileTypingDropsTheLineAndShowsAFreshPrompt) {
                                        "exit\r");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, banner + defaultPrompt + "ver!ver^C\r\n" + defaultPrompt + typedLine("exit"));
+  EXPECT_EQ(shell.lastReturnCode, 0) << "the interruption is forgotten at the next turn";
 }
 
 }  // namespace

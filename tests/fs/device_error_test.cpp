@@ -1,14 +1,15 @@
 // The Abort/Retry/Ignore/Fail dialogue.
+#include "host/device_error.h"
+
 #include <gtest/gtest.h>
 
 #include "core/shell_state.h"
 #include "fake_host.h"
-#include "host/device_error.h"
 
 namespace zebsh {
 namespace {
 
-using testing::FakeHost;
+using testing::MediaFakeHost;
 
 TEST(DeviceDialogue, OffersOnlyTheAllowedAnswers) {
   const struct {
@@ -27,7 +28,7 @@ TEST(DeviceDialogue, OffersOnlyTheAllowedAnswers) {
       {0x00, "rA", answerAbort, "Abort ? ", 2},
   };
   for (const auto& c : cases) {
-    FakeHost host;
+    MediaFakeHost host;
     host.keys = c.keys;
     EXPECT_EQ(askDeviceAction(c.allowed), c.answer) << c.keys;
     std::string expected;
@@ -57,7 +58,7 @@ TEST(DeviceDialogue, NamesTheErrorTheDirectionAndTheDrive) {
       {-76, 0, 0, 0x2A, "Server 2A:: Network Request has Timed-Out"},
   };
   for (const auto& c : cases) {
-    FakeHost host;
+    MediaFakeHost host;
     host.keys = "a";
     EXPECT_EQ(reportDeviceError(c.error, 0x30, c.drive, c.direction, c.server), answerAbort);
     EXPECT_EQ(host.console, std::string("\r\n") + c.line + "\r\nAbort, Retry, Ignore ? a\r\n") << c.error;
@@ -65,7 +66,7 @@ TEST(DeviceDialogue, NamesTheErrorTheDirectionAndTheDrive) {
 }
 
 TEST(DeviceDialogue, TalksToTheConsoleWhileOutputIsRedirected) {
-  FakeHost host;
+  MediaFakeHost host;
   host.handles[0] = 7;
   host.handles[1] = 9;
   host.keys = "r";
@@ -77,7 +78,7 @@ TEST(DeviceDialogue, TalksToTheConsoleWhileOutputIsRedirected) {
 }
 
 TEST(DeviceDialogue, FailsSilentlyInsideACommandWhenFailIsAllowed) {
-  FakeHost host;
+  MediaFakeHost host;
   shell.commandRunning = true;
   EXPECT_EQ(reportDeviceError(-21, 0x38, 0, 0, 0xFF), answerFail);
   EXPECT_TRUE(host.console.empty());

@@ -55,7 +55,7 @@ std::vector<uint8_t> makeSkewTable(uint16_t count, uint16_t skew) {
 }
 }  // namespace
 
-FakeHost::FakeHost() {
+MediaFakeHost::MediaFakeHost() {
   handles.fill(0xFF);
   handles[0] = handles[1] = handles[2] = 1;
   date = host::DosDate{1991, 5, 6, 1};
@@ -66,15 +66,18 @@ FakeHost::FakeHost() {
   addDosDrive(2);
 }
 
-FakeHost::~FakeHost() { resetShellState(); }
+MediaFakeHost::~MediaFakeHost() {
+  resetShellState();
+  host::bind(nullptr, nullptr);
+}
 
-uint8_t* FakeHost::segment(uint16_t number) {
+uint8_t* MediaFakeHost::segment(uint16_t number) {
   auto& bytes = segments_[number];
   if (bytes.empty()) bytes.assign(65536, 0);
   return bytes.data();
 }
 
-void FakeHost::writeParameters(uint16_t drive) {
+void MediaFakeHost::writeParameters(uint16_t drive) {
   uint8_t* sys = segment(systemSegment);
   const uint16_t h = headerOffset(drive);
   const uint16_t p = parametersOffset(drive);
@@ -95,18 +98,19 @@ void FakeHost::writeParameters(uint16_t drive) {
   host::pokeWord(sys + p + host::dpHighestBlock, g.highestBlock());
   host::pokeWord(sys + p + host::dpHighestEntry, static_cast<uint16_t>(g.directoryEntries - 1));
   uint16_t alloc = 0;
-  for (uint16_t i = 0; i < g.directoryBlocks() && i < 16; ++i) alloc = static_cast<uint16_t>(alloc | (0x8000 >> i));
+  for (uint16_t i = 0; i < g.directoryBlocks() && i < 16; ++i)
+    alloc = static_cast<uint16_t>(alloc | (0x8000 >> i));
   sys[p + host::dpDirAlloc0] = static_cast<uint8_t>(alloc >> 8);
   sys[p + host::dpDirAlloc1] = static_cast<uint8_t>(alloc & 0xFF);
   host::pokeWord(sys + p + host::dpReservedTracks, g.reservedTracks);
   sys[p + host::dpSectorShift] = shiftOf(g.sectorSize);
 }
 
-void FakeHost::patchParameters(uint16_t drive, uint16_t offset, uint8_t value) {
+void MediaFakeHost::patchParameters(uint16_t drive, uint16_t offset, uint8_t value) {
   segment(systemSegment)[parametersOffset(drive) + offset] = value;
 }
 
-void FakeHost::addZebImage(uint16_t drive, const FakeGeometry& geometry, std::vector<uint8_t> raw) {
+void MediaFakeHost::addZebImage(uint16_t drive, const FakeGeometry& geometry, std::vector<uint8_t> raw) {
   Drive d;
   d.zeb = true;
   d.geometry = geometry;
@@ -116,80 +120,98 @@ void FakeHost::addZebImage(uint16_t drive, const FakeGeometry& geometry, std::ve
   writeParameters(drive);
 }
 
-void FakeHost::addZebDrive(uint16_t drive, const FakeGeometry& geometry, const std::string& label, bool stamps) {
+void MediaFakeHost::addZebDrive(uint16_t drive, const FakeGeometry& geometry, const std::string& label,
+                                bool stamps) {
   addZebImage(drive, geometry, {});
-  for (uint16_t i = 0; i < geometry.directoryEntries; ++i) {
-    std::vector<uint8_t> e(32, 0xE5);
-    if (stamps && i % 4 == 3) {
-      e.assign(32, 0);
-      e[0] = 0x21;
-    } else if (i == 0 && !label.empty()) {
-      e.assign(32, 0);
-      e[0] = 0x20;
-      std::memset(e.data() + 1, ' ', 11);
-      std::memcpy(e.data() + 1, label.data(), std::min<std::size_t>(label.size(), 11));
+  const uint16_t perBlock = static_cast<uint16_t>(geometry.blockSize / 32);
+  for (uint16_t b = 0; b < geometry.directoryBlocks(); ++b) {
+    std::vector<uint8_t> bytes(geometry.blockSize, 0xE5);
+    for (uint16_t k = 0; k < perBlock; ++k) {
+      uint8_t* e = bytes.data() + 32 * k;
+      const uint32_t i = static_cast<uint32_t>(b) * perBlock + k;
+      if (stamps && i % 4 == 3) {
+        std::memset(e, 0, 32);
+        e[0] = 0x21;
+      } else if (i == 0 && !label.empty()) {
+        std::memset(e, 0, 32);
+        e[0] = 0x20;
+        std::memset(e + 1, ' ', 11);
+        std::memcpy(e + 1, label.data(), std::min<std::size_t>(label.size(), 11));
+      }
     }
-    putEntry(drive, i, e);
+    putBlock(drive, b, bytes);
   }
 }
 
-void FakeHost::addDosDrive(uint16_t drive) {
+void MediaFakeHost::addDosDrive(uint16_t drive) {
   drives_[drive] = Drive{};
   writeParameters(drive);
 }
 
-std::size_t FakeHost::sectorOffset(const Drive& d, uint32_t track, uint32_t sector) const {
+std::size_t MediaFakeHost::sectorOffset(const Drive& d, uint32_t track, uint32_t sector) const {
   const FakeGeometry& g = d.geometry;
   return (static_cast<std::size_t>(track) * g.sectorsPerTrack + d.skewTable.at(sector) - 1) * g.sectorSize;
 }
 
-std::vector<uint8_t> FakeHost::block(uint16_t drive, uint16_t number) const {
+// One sector of the raw image; what lies beyond the image's end reads as E5h.
+void MediaFakeHost::appendSector(const Drive& d, std::size_t at, std::vector<uint8_t>& out) const {
+  const std::size_t size = d.geometry.sectorSize;
+  const std::size_t present = at >= d.raw.size() ? 0 : std::min(size, d.raw.size() - at);
+  if (present > 0) out.insert(out.end(), d.raw.data() + at, d.raw.data() + at + present);
+  out.insert(out.end(), size - present, 0xE5);
+}
+
+std::vector<uint8_t> MediaFakeHost::block(uint16_t drive, uint16_t number) const {
   const Drive& d = drives_.at(drive);
   const FakeGeometry& g = d.geometry;
   std::vector<uint8_t> bytes;
   const uint32_t perBlock = g.blockSize / g.sectorSize;
   for (uint32_t s = 0; s < perBlock; ++s) {
     const uint32_t index = number * perBlock + s;
-    const std::size_t at = sectorOffset(d, index / g.sectorsPerTrack + g.reservedTracks, index % g.sectorsPerTrack);
-    for (uint32_t i = 0; i < g.sectorSize; ++i) bytes.push_back(at + i < d.raw.size() ? d.raw[at + i] : 0xE5);
+    const std::size_t at =
+        sectorOffset(d, index / g.sectorsPerTrack + g.reservedTracks, index % g.sectorsPerTrack);
+    appendSector(d, at, bytes);
   }
   return bytes;
 }
 
-void FakeHost::putBlock(uint16_t drive, uint16_t number, const std::vector<uint8_t>& bytes) {
+void MediaFakeHost::putBlock(uint16_t drive, uint16_t number, const std::vector<uint8_t>& bytes) {
   Drive& d = drives_.at(drive);
   const FakeGeometry& g = d.geometry;
   const uint32_t perBlock = g.blockSize / g.sectorSize;
   for (uint32_t s = 0; s < perBlock; ++s) {
     const uint32_t index = number * perBlock + s;
-    const std::size_t at = sectorOffset(d, index / g.sectorsPerTrack + g.reservedTracks, index % g.sectorsPerTrack);
+    const std::size_t at =
+        sectorOffset(d, index / g.sectorsPerTrack + g.reservedTracks, index % g.sectorsPerTrack);
     if (d.raw.size() < at + g.sectorSize) d.raw.resize(at + g.sectorSize, 0xE5);
     std::memcpy(d.raw.data() + at, bytes.data() + s * g.sectorSize, g.sectorSize);
   }
 }
 
-std::vector<uint8_t> FakeHost::entry(uint16_t drive, uint16_t index) const {
+std::vector<uint8_t> MediaFakeHost::entry(uint16_t drive, uint16_t index) const {
   const uint16_t perBlock = static_cast<uint16_t>(drives_.at(drive).geometry.blockSize / 32);
   const std::vector<uint8_t> b = block(drive, static_cast<uint16_t>(index / perBlock));
   const auto start = b.begin() + (index % perBlock) * 32;
   return std::vector<uint8_t>(start, start + 32);
 }
 
-void FakeHost::putEntry(uint16_t drive, uint16_t index, const std::vector<uint8_t>& bytes) {
+void MediaFakeHost::putEntry(uint16_t drive, uint16_t index, const std::vector<uint8_t>& bytes) {
   const uint16_t perBlock = static_cast<uint16_t>(drives_.at(drive).geometry.blockSize / 32);
   std::vector<uint8_t> b = block(drive, static_cast<uint16_t>(index / perBlock));
   std::copy(bytes.begin(), bytes.end(), b.begin() + (index % perBlock) * 32);
   putBlock(drive, static_cast<uint16_t>(index / perBlock), b);
 }
 
-void FakeHost::setMediaChanged(uint16_t drive) { segment(systemSegment)[headerOffset(drive) + host::dhMediaChanged] = 1; }
+void MediaFakeHost::setMediaChanged(uint16_t drive) {
+  segment(systemSegment)[headerOffset(drive) + host::dhMediaChanged] = 1;
+}
 
-void FakeHost::setSelectStatus(uint16_t drive, uint8_t biosStatus, int attempts) {
+void MediaFakeHost::setSelectStatus(uint16_t drive, uint8_t biosStatus, int attempts) {
   drives_.at(drive).selectStatus = biosStatus;
   drives_.at(drive).selectAttempts = attempts;
 }
 
-void FakeHost::excludeDrive(uint16_t drive) {
+void MediaFakeHost::excludeDrive(uint16_t drive) {
   uint8_t* pd = segment(processSegment);
   host::pokeWord(pd + host::pdExcludedDrivesOffset, excludedSegment);
   uint8_t* record = segment(excludedSegment);
@@ -198,29 +220,29 @@ void FakeHost::excludeDrive(uint16_t drive) {
   record[0x10 + 2 + 2 * drive] |= 0x80;
 }
 
-uint8_t FakeHost::servingDrive(uint8_t drive) {
+uint8_t MediaFakeHost::servingDrive(uint8_t drive) {
   const auto it = serving_.find(drive);
   return it == serving_.end() ? drive : it->second;
 }
 
-void FakeHost::resetDrives(uint16_t mask) {
+void MediaFakeHost::resetDrives(uint16_t mask) {
   ++resets;
   lastResetMask = mask;
 }
 
-uint16_t FakeHost::readQueue(uint8_t* block) {
+uint16_t MediaFakeHost::readQueue(uint8_t* block) {
   if (block != shell.diskQueue) throw std::logic_error("lock on a queue other than the disk queue");
   ++queueDepth;
   return 0;
 }
 
-uint16_t FakeHost::writeQueue(uint8_t* block) {
+uint16_t MediaFakeHost::writeQueue(uint8_t* block) {
   if (block != shell.diskQueue) throw std::logic_error("unlock of a queue other than the disk queue");
   --queueDepth;
   return 0;
 }
 
-uint16_t FakeHost::transfer(Drive& d, bool write, const host::IoRequest& r) {
+uint16_t MediaFakeHost::transfer(Drive& d, bool write, const host::IoRequest& r) {
   const FakeGeometry& g = d.geometry;
   if (write && d.writeProtected) return 0x0002;
   for (uint32_t i = 0; i < r.sectorCount; ++i) {
@@ -243,13 +265,15 @@ uint16_t FakeHost::transfer(Drive& d, bool write, const host::IoRequest& r) {
       if (d.raw.size() < at + g.sectorSize) d.raw.resize(at + g.sectorSize, 0xE5);
       std::memcpy(d.raw.data() + at, bytes, g.sectorSize);
     } else {
-      for (uint32_t k = 0; k < g.sectorSize; ++k) bytes[k] = at + k < d.raw.size() ? d.raw[at + k] : 0xE5;
+      std::vector<uint8_t> sector;
+      appendSector(d, at, sector);
+      std::memcpy(bytes, sector.data(), g.sectorSize);
     }
   }
   return 0;
 }
 
-uint16_t FakeHost::diskEntry(uint16_t function, uint16_t cx, uint16_t, const host::IoRequest* request) {
+uint16_t MediaFakeHost::diskEntry(uint16_t function, uint16_t cx, uint16_t, const host::IoRequest* request) {
   DiskCall call;
   call.function = function;
   call.drive = cx;
@@ -274,7 +298,7 @@ uint16_t FakeHost::diskEntry(uint16_t function, uint16_t cx, uint16_t, const hos
   return transfer(it->second, function == host::diskWrite, *request);
 }
 
-uint8_t FakeHost::readKeyEcho() {
+uint8_t MediaFakeHost::readKeyEcho() {
   if (keys.empty()) {
     keysRanOut = true;
     return 'A';
@@ -285,43 +309,43 @@ uint8_t FakeHost::readKeyEcho() {
   return static_cast<uint8_t>(key);
 }
 
-uint8_t FakeHost::swapHandleEntry(uint8_t handle, uint8_t value) {
+uint8_t MediaFakeHost::swapHandleEntry(uint8_t handle, uint8_t value) {
   const uint8_t old = handles.at(handle);
   handles.at(handle) = value;
   return old;
 }
 
-uint8_t FakeHost::selectDisk(uint8_t drive) {
+uint8_t MediaFakeHost::selectDisk(uint8_t drive) {
   currentDrive = drive;
   return 26;
 }
 
-int16_t FakeHost::logged(const std::string& call, const std::string& path) {
+int16_t MediaFakeHost::logged(const std::string& call, const std::string& path) {
   dosCalls.push_back(call + " " + path);
   return static_cast<int16_t>(dosResult);
 }
 
-host::DiskFreeInfo FakeHost::diskFree(uint8_t drive) {
+host::DiskFreeInfo MediaFakeHost::diskFree(uint8_t drive) {
   dosCalls.push_back("diskFree " + std::to_string(drive));
   return freeInfo;
 }
 
-int16_t FakeHost::createFile(const char* path, uint16_t attributes) {
+int16_t MediaFakeHost::createFile(const char* path, uint16_t attributes) {
   return logged("create", std::string(path) + " " + std::to_string(attributes));
 }
 
-int16_t FakeHost::openFile(const char* path, uint8_t mode) {
+int16_t MediaFakeHost::openFile(const char* path, uint8_t mode) {
   return logged("open", std::string(path) + " " + std::to_string(mode));
 }
 
-int16_t FakeHost::closeFile(uint16_t handle) { return logged("close", std::to_string(handle)); }
+int16_t MediaFakeHost::closeFile(uint16_t handle) { return logged("close", std::to_string(handle)); }
 
-int32_t FakeHost::readFile(uint16_t handle, void*, uint16_t count) {
+int32_t MediaFakeHost::readFile(uint16_t handle, void*, uint16_t count) {
   dosCalls.push_back("read " + std::to_string(handle) + " " + std::to_string(count));
   return dosResult;
 }
 
-int32_t FakeHost::writeFile(uint16_t handle, const void* buffer, uint16_t count) {
+int32_t MediaFakeHost::writeFile(uint16_t handle, const void* buffer, uint16_t count) {
   if (handle == 1) {
     std::string& sink = handles[1] == 1 ? console : redirected;
     sink.append(static_cast<const char*>(buffer), count);
@@ -331,35 +355,37 @@ int32_t FakeHost::writeFile(uint16_t handle, const void* buffer, uint16_t count)
   return dosResult;
 }
 
-int64_t FakeHost::seekFile(uint16_t handle, uint8_t origin, int32_t offset) {
-  dosCalls.push_back("seek " + std::to_string(handle) + " " + std::to_string(origin) + " " + std::to_string(offset));
+int64_t MediaFakeHost::seekFile(uint16_t handle, uint8_t origin, int32_t offset) {
+  dosCalls.push_back("seek " + std::to_string(handle) + " " + std::to_string(origin) + " " +
+                     std::to_string(offset));
   return dosResult;
 }
 
-int16_t FakeHost::fileAttributes(const char* path, uint8_t set, uint16_t attributes) {
-  return logged("attributes", std::string(path) + " " + std::to_string(set) + " " + std::to_string(attributes));
+int16_t MediaFakeHost::fileAttributes(const char* path, uint8_t set, uint16_t attributes) {
+  return logged("attributes",
+                std::string(path) + " " + std::to_string(set) + " " + std::to_string(attributes));
 }
 
-int16_t FakeHost::currentDirectory(uint8_t drive, char* buffer) {
+int16_t MediaFakeHost::currentDirectory(uint8_t drive, char* buffer) {
   std::strcpy(buffer, "WORK");
   return logged("cwd", std::to_string(drive));
 }
 
-void FakeHost::terminate(uint8_t code) { throw platform::ProcessExit{code}; }
+void MediaFakeHost::terminate(uint8_t code) { throw platform::ProcessExit{code}; }
 
-int16_t FakeHost::findFirst(const char* pattern, uint16_t attributes) {
+int16_t MediaFakeHost::findFirst(const char* pattern, uint16_t attributes) {
   return logged("findFirst", std::string(pattern) + " " + std::to_string(attributes));
 }
 
-int16_t FakeHost::findNext() { return logged("findNext", ""); }
+int16_t MediaFakeHost::findNext() { return logged("findNext", ""); }
 
-int16_t FakeHost::renameFile(const char* oldPath, const char* newPath) {
+int16_t MediaFakeHost::renameFile(const char* oldPath, const char* newPath) {
   return logged("rename", std::string(oldPath) + " " + newPath);
 }
 
-int16_t FakeHost::fileDateTime(uint16_t handle, uint8_t set, host::FileStamp& stamp) {
-  dosCalls.push_back("stamp " + std::to_string(handle) + " " + std::to_string(set) + " " + std::to_string(stamp.time) +
-                     " " + std::to_string(stamp.date));
+int16_t MediaFakeHost::fileDateTime(uint16_t handle, uint8_t set, host::FileStamp& stamp) {
+  dosCalls.push_back("stamp " + std::to_string(handle) + " " + std::to_string(set) + " " +
+                     std::to_string(stamp.time) + " " + std::to_string(stamp.date));
   if (set == 0) stamp = stampResult;
   return static_cast<int16_t>(dosResult);
 }

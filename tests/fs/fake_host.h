@@ -50,13 +50,14 @@ struct SectorFault {
   int attempts = -1;         // -1: for ever
 };
 
-class FakeHost : public host::DosServices, public host::NativeServices {
+class MediaFakeHost : public host::DosServices, public host::NativeServices {
  public:
-  FakeHost();  // binds itself; drive C: is a DOS drive and current
-  ~FakeHost() override;
+  MediaFakeHost();  // binds itself; drive C: is a DOS drive and current
+  ~MediaFakeHost() override;
 
   // A formatted medium (directory all E5h, label and stamp entries as asked) or a raw image.
-  void addZebDrive(uint16_t drive, const FakeGeometry& geometry, const std::string& label = {}, bool stamps = true);
+  void addZebDrive(uint16_t drive, const FakeGeometry& geometry, const std::string& label = {},
+                   bool stamps = true);
   void addZebImage(uint16_t drive, const FakeGeometry& geometry, std::vector<uint8_t> raw);
   void addDosDrive(uint16_t drive);
   std::vector<uint8_t>& rawImage(uint16_t drive) { return drives_.at(drive).raw; }
@@ -77,10 +78,10 @@ class FakeHost : public host::DosServices, public host::NativeServices {
   void excludeDrive(uint16_t drive);
 
   // Console side.
-  std::string keys;           // answers read by function 01h, in order
-  bool keysRanOut = false;    // a read found no key left (answered with A)
-  std::string console;        // bytes written to handle 1 while it leads to the console
-  std::string redirected;     // bytes written to handle 1 while it is redirected
+  std::string keys;         // answers read by function 01h, in order
+  bool keysRanOut = false;  // a read found no key left (answered with A)
+  std::string console;      // bytes written to handle 1 while it leads to the console
+  std::string redirected;   // bytes written to handle 1 while it is redirected
   std::array<uint8_t, 20> handles{};
 
   // DOS side: every call of the DOS branch is logged; results come from dosResult.
@@ -183,6 +184,7 @@ class FakeHost : public host::DosServices, public host::NativeServices {
   uint16_t parametersOffset(uint16_t drive) const { return static_cast<uint16_t>(0x2000 + 16 * drive); }
   void writeParameters(uint16_t drive);
   std::size_t sectorOffset(const Drive& d, uint32_t track, uint32_t sector) const;
+  void appendSector(const Drive& d, std::size_t at, std::vector<uint8_t>& out) const;
   uint16_t transfer(Drive& d, bool write, const host::IoRequest& request);
 
   std::map<uint16_t, Drive> drives_;

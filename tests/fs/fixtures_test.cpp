@@ -20,7 +20,7 @@
 namespace zebsh {
 namespace {
 
-using testing::FakeHost;
+using testing::MediaFakeHost;
 
 const std::string fixtureDir = std::string(ZEBSH_SOURCE_DIR) + "/tests/fixtures/zeb/";
 
@@ -63,8 +63,8 @@ ManifestImage readManifest(const std::string& image) {
     if (line.rfind("## ", 0) == 0) inSection = line == "## " + image;
     if (!inSection) continue;
     if (const std::size_t at = line.find("update stamp is "); at != std::string::npos) {
-      std::sscanf(line.c_str() + at + 16, "%d-%d-%d %d:%d", &result.year, &result.month, &result.day, &result.hour,
-                  &result.minute);
+      std::sscanf(line.c_str() + at + 16, "%d-%d-%d %d:%d", &result.year, &result.month, &result.day,
+                  &result.hour, &result.minute);
     }
     if (const std::size_t at = line.find("Directory label: "); at != std::string::npos) {
       result.label = line.substr(at + 17, line.find('.', at) - at - 17);
@@ -95,7 +95,9 @@ void checkManifestFiles(const ManifestImage& manifest) {
     const std::string path = "A:" + file.name;
     ASSERT_EQ(findFirst(path.c_str(), attrSystem, record), 0);
     EXPECT_EQ(record.size(), file.size);
-    const uint8_t attributes = file.attributes == "system" ? attrSystem : file.attributes == "read-only" ? attrReadOnly : 0;
+    const uint8_t attributes = file.attributes == "system"      ? attrSystem
+                               : file.attributes == "read-only" ? attrReadOnly
+                                                                : 0;
     EXPECT_EQ(record.attribute(), attributes);
     EXPECT_EQ(record.date(), stampDate);
     EXPECT_EQ(record.time(), stampTime);
@@ -125,7 +127,7 @@ TEST(FixtureImages, ReadAsTheirManifestSays) {
     SCOPED_TRACE(fixture.image);
     const ManifestImage manifest = readManifest(fixture.image);
     ASSERT_EQ(manifest.files.size(), fixture.files);
-    FakeHost host;
+    MediaFakeHost host;
     host.addZebImage(0, fixture.geometry, readImage(fixture.image));
     checkManifestFiles(manifest);
     EXPECT_FALSE(host.keysRanOut);

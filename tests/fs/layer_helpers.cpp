@@ -37,7 +37,8 @@ std::vector<uint8_t> makeEntry(uint8_t user, const std::string& name11, uint8_t 
                                uint8_t records, const std::vector<uint16_t>& blocks, bool wideMap) {
   std::vector<uint8_t> e(32, 0);
   e[0] = user;
-  for (int i = 0; i < 11; ++i) e[1 + i] = static_cast<uint8_t>(i < static_cast<int>(name11.size()) ? name11[i] : ' ');
+  for (int i = 0; i < 11; ++i)
+    e[1 + i] = static_cast<uint8_t>(i < static_cast<int>(name11.size()) ? name11[i] : ' ');
   e[12] = extent;
   e[13] = byteCount;
   e[15] = records;

@@ -22,17 +22,11 @@ TEST(MakeSearchName, FollowsTheNameAndTypeRules) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"*.*", "???????????"},
-      {"", "???????????"},
-      {"abc.txt", "ABC     TXT"},
-      {"ABCDEFGHIJ", "ABCDEFGHIJ "},
-      {"A*B.X", "A???????B  "},
-      {"ABCDEFGH.TXT", "ABCDEFGHTXT"},
-      {"a?c", "A?C        "},
-      {"x.*", "X       ???"},
-      {"name.verylong", "NAME    VER"},
-      {"ab cd", "AB         "},
-      {".txt", "        TXT"},
+      {"*.*", "???????????"},        {"", "???????????"},      {"abc.txt", "ABC     TXT"},
+      {"ABCDEFGHIJ", "ABCDEFGHIJ "}, {"A*B.X", "A???????B  "}, {"ABCDEFGH.TXT", "ABCDEFGHTXT"},
+      {"a?c", "A?C        "},        {"x.*", "X       ???"},   {"name.verylong", "NAME    VER"},
+      {"ab cd", "AB         "},      {".txt", "        TXT"},  {"foo;pw", "FOO        "},
+      {"a.b;secret", "A       B  "},
   };
   for (const auto& c : cases) EXPECT_EQ(pattern(c.text), c.expected) << c.text;
 }
@@ -75,7 +69,9 @@ TEST(EntryAttributes, ComeFromTheTypeBits) {
   EXPECT_EQ(entryAttributes(reinterpret_cast<const uint8_t*>(name.data())), 0x05);
 }
 
-uint16_t dosDate(int year, int month, int day) { return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day); }
+uint16_t dosDate(int year, int month, int day) {
+  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
 
 TEST(DayNumbers, ConvertBothWays) {
   const struct {

@@ -62,5 +62,23 @@ TEST(PlatformImages, CopiesBetweenFormatsSurviveAFreshMount) {
   EXPECT_EQ(total, 243);
 }
 
+// The whole shell on the platform: a failing directory sector asks on the real console, and
+// Retry gets the file.
+TEST(PlatformImages, ADeviceErrorIsSettledOnTheConsole) {
+  testing::ShellHarness harness;
+  harness.addZebImage('A', testing::fixturePath("zeb/8in-sssd.img"), "8in-sssd");
+  platform::SectorFault fault;
+  fault.track = 2;  // the first directory sector, after the two reserved tracks
+  fault.sector = 0;
+  fault.status = 0x10;
+  fault.attempts = 1;
+  harness.config().zebDrives.back().options.faults.push_back(fault);
+  const testing::RunResult result = harness.run("/C type a:notes.txt", "r");
+  EXPECT_NE(result.output.find("\r\nData error reading drive A\r\nAbort, Retry, Ignore ? r\r\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("Line one of the notes."), std::string::npos) << result.output;
+}
+
 }  // namespace
 }  // namespace zebsh

@@ -16,7 +16,8 @@ PlatformLayer::PlatformLayer(ShellHarness& harness) {
   start.day = 6;
   start.hour = 7;
   start.minute = 8;
-  platform_ = std::make_unique<platform::Platform>(harness.config(), std::move(console), platform::makeFixedClock(start));
+  platform_ = std::make_unique<platform::Platform>(harness.config(), std::move(console),
+                                                   platform::makeFixedClock(start));
   host::bind(platform_.get(), platform_.get());
   resetShellState();
   shell.commandRunning = true;

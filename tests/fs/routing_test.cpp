@@ -13,17 +13,17 @@
 namespace zebsh {
 namespace {
 
-using testing::FakeHost;
+using testing::MediaFakeHost;
 
 TEST(TakeDrivePrefix, SplitsTheDriveOff) {
-  FakeHost host;
+  MediaFakeHost host;
   host.currentDrive = 3;
   const struct {
     const char* path;
     uint16_t drive;
     const char* rest;
   } cases[] = {
-      {"b:FOO", 1, "FOO"}, {"B:FOO", 1, "FOO"}, {"B:\\FOO", 1, "FOO"}, {"B:\\\\FOO", 1, "\\FOO"},
+      {"b:FOO", 1, "FOO"},   {"B:FOO", 1, "FOO"}, {"B:\\FOO", 1, "FOO"}, {"B:\\\\FOO", 1, "\\FOO"},
       {"\\FOO", 3, "\\FOO"}, {"FOO", 3, "FOO"},   {"", 3, ""},           {"1:X", 0xFFD0, "X"},
   };
   for (const auto& c : cases) {
@@ -34,7 +34,7 @@ TEST(TakeDrivePrefix, SplitsTheDriveOff) {
 }
 
 TEST(ClassifyDrive, ZebOnlyWhenServedByItselfNotExcludedAndMarkedZeb) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   host.addZebDrive(1, testing::sssd8Format());
   host.addZebDrive(4, testing::sssd8Format());
@@ -57,16 +57,16 @@ TEST(ClassifyDrive, ParametersTheLayerCannotWorkWithLeaveTheDriveToDos) {
     uint16_t offset;
     uint8_t value;
   } cases[] = {
-      {host::dpBlockShift, 8},                                    // 32 KiB blocks
-      {host::dpBlockShift, 2},                                    // 512-byte blocks
-      {host::dpSectorShift, 4},                                   // sectors larger than blocks
-      {host::dpSectorsPerTrack, 0},                               // no sectors
-      {host::dpExtentMask, 3},                                    // entry would hold more than its map
-      {host::dpHighestBlock + 1, 0x40},                           // more blocks than the vector holds
-      {host::dpHighestEntry, 0x00},                               // directory of less than a block
+      {host::dpBlockShift, 8},           // 32 KiB blocks
+      {host::dpBlockShift, 2},           // 512-byte blocks
+      {host::dpSectorShift, 4},          // sectors larger than blocks
+      {host::dpSectorsPerTrack, 0},      // no sectors
+      {host::dpExtentMask, 3},           // entry would hold more than its map
+      {host::dpHighestBlock + 1, 0x40},  // more blocks than the vector holds
+      {host::dpHighestEntry, 0x00},      // directory of less than a block
   };
   for (const auto& c : cases) {
-    FakeHost host;
+    MediaFakeHost host;
     host.addZebDrive(0, testing::sssd8Format());
     if (c.offset == host::dpHighestEntry) host.patchParameters(0, host::dpHighestEntry + 1, 0);
     host.patchParameters(0, c.offset, c.value);
@@ -75,7 +75,7 @@ TEST(ClassifyDrive, ParametersTheLayerCannotWorkWithLeaveTheDriveToDos) {
 }
 
 TEST(ClassifyDrive, SelectFailureAsksRetryUntilTheDriveAnswers) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   host.setSelectStatus(0, 0x80, 2);
   host.keys = "irr";  // Ignore is not offered: asked again; two retries fail once more, then succeed
@@ -96,7 +96,7 @@ TEST(ClassifyDrive, SelectFailureAsksRetryUntilTheDriveAnswers) {
 
 // Each operation on a DOS drive is one DOS call with the caller's values, and passes its result on.
 TEST(DosBranch, EveryOperationIsOneDosCall) {
-  FakeHost host;
+  MediaFakeHost host;
   uint16_t time = 0x1111;
   uint16_t date = 0x2222;
   SearchRecord record;
@@ -136,7 +136,7 @@ TEST(DosBranch, EveryOperationIsOneDosCall) {
 }
 
 TEST(DosBranch, StampsAndFreeSpaceComeBackThroughTheOutputs) {
-  FakeHost host;
+  MediaFakeHost host;
   host.stampResult = {0x7A00, 0x1234};
   uint16_t time = 0;
   uint16_t date = 0;
@@ -156,7 +156,7 @@ TEST(DosBranch, StampsAndFreeSpaceComeBackThroughTheOutputs) {
 }
 
 TEST(DosBranch, DirectoriesFollowTheCurrentDriveNotThePath) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   host.currentDrive = 0;
   EXPECT_EQ(makeDirectory("C:\\NEW"), -13);
@@ -169,7 +169,7 @@ TEST(DosBranch, DirectoriesFollowTheCurrentDriveNotThePath) {
 }
 
 TEST(DosBranch, ZebDriveHasNoCurrentDirectory) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   char cwd[64];
   std::memset(cwd, 'x', sizeof cwd);

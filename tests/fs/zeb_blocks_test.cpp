@@ -1,5 +1,7 @@
 // Block transfers: the disk lock, the directory cache, media change, device errors and the
 // allocation vector's limits.
+#include "fs/zeb_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,17 +11,16 @@
 #include "fake_host.h"
 #include "fs/file_access.h"
 #include "fs/zeb_allocation.h"
-#include "fs/zeb_blocks.h"
 #include "layer_helpers.h"
 
 namespace zebsh {
 namespace {
 
-using testing::FakeHost;
 using testing::makeEntry;
+using testing::MediaFakeHost;
 using testing::patternBytes;
 
-int transfers(const FakeHost& host, uint16_t function) {
+int transfers(const MediaFakeHost& host, uint16_t function) {
   int n = 0;
   for (const auto& call : host.diskCalls) n += call.function == function;
   return n;
@@ -29,14 +30,14 @@ TEST(MapHostStatus, TurnsHostAnswersIntoErrorCodes) {
   const struct {
     uint16_t result;
     ErrorCode code;
-  } cases[] = {{0x0000, 0},      {0x1200, 0},      {0x0002, -19},    {0x8001, -21}, {0x4001, -25},
-               {0x2001, -31},    {0x1001, -23},    {0x0801, -31},    {0x0401, -27}, {0x0301, -19},
-               {0x0201, -31},    {0x0101, -22},    {0x7701, -31},    {0x0003, -31}, {0x00FF, -31}};
+  } cases[] = {{0x0000, 0},   {0x1200, 0},   {0x0002, -19}, {0x8001, -21}, {0x4001, -25},
+               {0x2001, -31}, {0x1001, -23}, {0x0801, -31}, {0x0401, -27}, {0x0301, -19},
+               {0x0201, -31}, {0x0101, -22}, {0x7701, -31}, {0x0003, -31}, {0x00FF, -31}};
   for (const auto& c : cases) EXPECT_EQ(mapHostStatus(c.result), c.code) << std::hex << c.result;
 }
 
 TEST(ZebTransfers, EveryHostDiskCallHoldsTheDiskQueueAndMovesWholeBlocks) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::hd4mFormat());
   testing::writeWholeFile("A:DATA", patternBytes(20000, 1));
   testing::readWholeFile("A:DATA");
@@ -51,7 +52,7 @@ TEST(ZebTransfers, EveryHostDiskCallHoldsTheDiskQueueAndMovesWholeBlocks) {
 }
 
 TEST(ZebTransfers, SectorsFollowTheReservedTracksAndTheBlockSize) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   host.putEntry(0, 0, makeEntry(0, "F          ", 0, 0, 8, {30}, false));
   const std::vector<uint8_t> data = patternBytes(1024, 3);
@@ -66,7 +67,7 @@ TEST(ZebTransfers, SectorsFollowTheReservedTracksAndTheBlockSize) {
 }
 
 TEST(ZebCache, DirectoryBlocksComeFromMemoryUntilTheMediumChanges) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   host.putEntry(0, 0, makeEntry(0, "OLD        ", 0, 0, 0, {}, false));
   SearchRecord record;
@@ -85,7 +86,7 @@ TEST(ZebCache, DirectoryBlocksComeFromMemoryUntilTheMediumChanges) {
 
 TEST(ZebCache, HoldsOnly16KiBOfTheDrive) {
   // hd-4m: 4 KiB blocks, so blocks 0 to 3 of its 8 directory blocks are cached.
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::hd4mFormat());
   SearchRecord record;
   findFirst("A:*.*", 0, record);
@@ -99,7 +100,7 @@ TEST(ZebCache, HoldsOnly16KiBOfTheDrive) {
 }
 
 TEST(ZebCache, TwoKiBBlocksCacheBlocksZeroToSeven) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::dd5Format(), {}, false);
   host.putEntry(0, 0, makeEntry(0, "SEVEN      ", 0, 0, 16, {7}, false));
   host.putEntry(0, 1, makeEntry(0, "EIGHT      ", 0, 0, 16, {8}, false));
@@ -130,7 +131,7 @@ class ZebFaults : public ::testing::Test {
   }
   // Block 30 starts at logical sector 240: track 11, sector 6.
   void failRead(uint16_t status, int attempts) { host.addFault(0, {11, 6, false, status, attempts}); }
-  FakeHost host;
+  MediaFakeHost host;
   std::vector<uint8_t> data;
 };
 
@@ -203,7 +204,7 @@ TEST_F(ZebFaults, BlocksBeyondTheMediumGoThroughTheDialogue) {
 }
 
 TEST(ZebMediaChange, AFileBeingWrittenStopsWhenItsMediumChanges) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   testing::writeWholeFile("A:KEEP", patternBytes(3000, 1));
   const FileHandle h = fileCreate("A:NEW", 0);
@@ -219,7 +220,7 @@ TEST(ZebMediaChange, AFileBeingWrittenStopsWhenItsMediumChanges) {
 }
 
 TEST(AllocationVector, WarnsOfBlocksItCannotHold) {
-  FakeHost host;
+  MediaFakeHost host;
   AllocationVector vector;
   vector.markBlock(15999);
   EXPECT_TRUE(host.console.empty());
@@ -232,7 +233,7 @@ TEST(AllocationVector, WarnsOfBlocksItCannotHold) {
 }
 
 TEST(AllocationVector, FindsTheFirstFreeBlockWithinTheMedium) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   ASSERT_EQ(classifyDrive(0), zebMedium);
   AllocationVector vector;
@@ -242,7 +243,7 @@ TEST(AllocationVector, FindsTheFirstFreeBlockWithinTheMedium) {
   EXPECT_EQ(vector.findFreeBlock(d), 260);
   for (uint16_t b = 260; b <= 303; ++b) vector.markBlock(b);
   EXPECT_EQ(vector.findFreeBlock(d), 0);  // 301 to 303 are clear in their byte but beyond the medium
-  d.highestBlock = 0xFFFF;  // never read past the vector's end
+  d.highestBlock = 0xFFFF;                // never read past the vector's end
   for (uint16_t b = 304; b < 16000; ++b) vector.markBlock(b);
   EXPECT_EQ(vector.findFreeBlock(d), 0);
 }

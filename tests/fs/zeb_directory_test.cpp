@@ -12,8 +12,8 @@
 namespace zebsh {
 namespace {
 
-using testing::FakeHost;
 using testing::makeEntry;
+using testing::MediaFakeHost;
 using testing::searchNames;
 using Names = std::vector<std::string>;
 
@@ -29,13 +29,15 @@ class ZebDirectory : public ::testing::Test {
     host.addZebDrive(0, testing::sssd8Format(), {}, false);
     host.putEntry(0, 0, makeEntry(0x20, "VOLUME     ", 0, 0, 0, {}, false));
     host.putEntry(0, 1, makeEntry(0, "MULTI   BIN", 1, 0, 10, {20, 21}, false));  // later extent first
-    host.putEntry(0, 2, makeEntry(0, "MULTI   BIN", 0, 0, 128, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, false));
+    host.putEntry(0, 2,
+                  makeEntry(0, "MULTI   BIN", 0, 0, 128,
+                            {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, false));
     host.putEntry(0, 3, withBit(makeEntry(0, "HIDDEN  SYS", 0, 20, 1, {22}, false), 10));
     host.putEntry(0, 4, makeEntry(0, "A       TXT", 0, 5, 1, {23}, false));
     host.putEntry(0, 5, makeEntry(3, "THEIRS  TXT", 0, 5, 1, {24}, false));
     host.putEntry(0, 40, makeEntry(0, "B       TXT", 0, 0, 2, {25}, false));  // in the second block
   }
-  FakeHost host;
+  MediaFakeHost host;
 };
 
 TEST_F(ZebDirectory, SearchReportsEachFileOnceWithItsWholeSize) {
@@ -128,7 +130,7 @@ TEST_F(ZebDirectory, Attributes) {
 }
 
 TEST(ZebFreeSpace, CountsFromTheAllocationVector) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   uint16_t available = 0, bytesPerSector = 0, total = 0;
   EXPECT_EQ(diskFreeSpace(1, available, bytesPerSector, total), 8);
@@ -150,7 +152,7 @@ TEST(ZebFreeSpace, CountsFromTheAllocationVector) {
 }
 
 TEST(ZebFreeSpace, DamagedMapsNeverGiveMoreThanTheMedium) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   // Blocks beyond the medium, blocks of the directory and one block claimed twice.
   host.putEntry(0, 0, makeEntry(0, "BAD     BIN", 0, 0, 128, {250, 1, 0, 7, 7, 255}, false));

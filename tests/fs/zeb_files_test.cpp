@@ -13,7 +13,7 @@ namespace zebsh {
 namespace {
 
 using testing::FakeGeometry;
-using testing::FakeHost;
+using testing::MediaFakeHost;
 using testing::patternBytes;
 using testing::readWholeFile;
 using testing::writeWholeFile;
@@ -26,7 +26,7 @@ struct Format {
 const Format formats[] = {
     {"8in-sssd", testing::sssd8Format()}, {"hd-4m", testing::hd4mFormat()}, {"5in-dd", testing::dd5Format()}};
 
-const std::size_t boundarySizes[] = {0,    1,     127,   128,   129,   1023,  1024,      1025,
+const std::size_t boundarySizes[] = {0,    1,     127,   128,   129,   1023,  1024,          1025,
                                      2048, 16383, 16384, 16385, 32767, 32768, 3 * 16384 + 77};
 
 uint32_t sizeOf(const char* path) {
@@ -37,7 +37,7 @@ uint32_t sizeOf(const char* path) {
 
 TEST(ZebRoundTrip, EverySizeOnEveryFormatComesBackByteForByte) {
   for (const Format& format : formats) {
-    FakeHost host;
+    MediaFakeHost host;
     host.addZebDrive(0, format.geometry, "DISK");
     uint32_t seed = 1;
     for (std::size_t size : boundarySizes) {
@@ -57,7 +57,7 @@ TEST(ZebRoundTrip, EverySizeOnEveryFormatComesBackByteForByte) {
 }
 
 TEST(ZebRoundTrip, AFileOfExactlyOneExtentEndsWithTwoEntries) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   writeWholeFile("A:EXACT.BIN", patternBytes(16384, 3));
   const std::vector<uint8_t> first = host.entry(0, 0);
@@ -78,7 +78,7 @@ TEST(ZebRoundTrip, AFileOfExactlyOneExtentEndsWithTwoEntries) {
 }
 
 TEST(ZebRoundTrip, SizeComesFromBlocksRecordsAndTheLastByteCount) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   host.putEntry(0, 0, testing::makeEntry(0, "ODD     BIN", 0, 104, 8, {2}, false));
   std::vector<uint8_t> data = patternBytes(1024, 9);
@@ -92,14 +92,15 @@ TEST(ZebRoundTrip, WordBlockMapsOnAMediumOf300Blocks) {
   // 301 tracks of one 2 KiB block each: highest block 300, so block numbers are words.
   const FakeGeometry geometry{512, 4, 301, 0, 2048, 64, 0};
   ASSERT_EQ(geometry.highestBlock(), 300);
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, geometry);
   // Blocks 1 to 259 taken by hand-placed files, so the next file starts at block 260.
   uint16_t next = 1;
   for (uint16_t e = 0; next < 260; ++e) {
     std::vector<uint16_t> blocks;
     for (int i = 0; i < 8 && next < 260; ++i) blocks.push_back(next++);
-    host.putEntry(0, static_cast<uint16_t>(e + e / 3), testing::makeEntry(0, "FILL" + std::to_string(e), 0, 0, 128, blocks, true));
+    host.putEntry(0, static_cast<uint16_t>(e + e / 3),
+                  testing::makeEntry(0, "FILL" + std::to_string(e), 0, 0, 128, blocks, true));
   }
   const std::vector<uint8_t> bytes = patternBytes(3 * 2048 + 10, 4);
   writeWholeFile("A:WIDE.BIN", bytes);
@@ -116,7 +117,7 @@ TEST(ZebRoundTrip, WordBlockMapsOnAMediumOf300Blocks) {
 }
 
 TEST(ZebFileHandles, ReadingBeyondTheEndAndSeeking) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   const std::vector<uint8_t> bytes = patternBytes(3000, 5);
   writeWholeFile("A:SEEK.BIN", bytes);
@@ -131,8 +132,9 @@ TEST(ZebFileHandles, ReadingBeyondTheEndAndSeeking) {
   EXPECT_EQ(fileRead(h, buffer, sizeof buffer), 0);
   EXPECT_EQ(fileSeek(h, 2040, 0), 2040);
   EXPECT_EQ(fileRead(h, buffer, sizeof buffer), 16);
-  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 16), std::vector<uint8_t>(bytes.begin() + 2040, bytes.begin() + 2056));
-  EXPECT_EQ(fileSeek(h, 5, 7), 2056);  // unknown origin: position unchanged
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 16),
+            std::vector<uint8_t>(bytes.begin() + 2040, bytes.begin() + 2056));
+  EXPECT_EQ(fileSeek(h, 5, 7), 2056);      // unknown origin: position unchanged
   EXPECT_EQ(fileWrite(h, buffer, 1), -5);  // opened for reading
   EXPECT_EQ(fileClose(h), 0);
   EXPECT_EQ(fileClose(h), -6);
@@ -140,7 +142,7 @@ TEST(ZebFileHandles, ReadingBeyondTheEndAndSeeking) {
 }
 
 TEST(ZebFileHandles, OneReaderAtATimeAndCreateTakesOverTheWriter) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   writeWholeFile("A:ONE", patternBytes(10, 1));
   writeWholeFile("A:TWO", patternBytes(10, 2));
@@ -169,7 +171,7 @@ TEST(ZebFileHandles, OneReaderAtATimeAndCreateTakesOverTheWriter) {
 }
 
 TEST(ZebFileHandles, FileOpenFindsTheFirstWildcardMatchAndItsStamp) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   writeWholeFile("A:B.TXT", patternBytes(7, 1));
   writeWholeFile("A:A.TXT", patternBytes(9, 2));
@@ -185,7 +187,7 @@ TEST(ZebFileHandles, FileOpenFindsTheFirstWildcardMatchAndItsStamp) {
 }
 
 TEST(ZebStamps, CloseStampsTheClockOrTheGivenTime) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   host.time = {13, 45, 30, 0};
   host.date = {1990, 1, 31, 3};
@@ -220,7 +222,7 @@ TEST(ZebStamps, CloseStampsTheClockOrTheGivenTime) {
 TEST(ZebAppend, WritingContinuesAtTheEndAndKeepsTheContent) {
   const std::size_t sizes[] = {0, 100, 1024, 1500, 16384, 16385, 20000};
   for (const Format& format : formats) {
-    FakeHost host;
+    MediaFakeHost host;
     host.addZebDrive(0, format.geometry);
     for (std::size_t size : sizes) {
       const std::vector<uint8_t> old = patternBytes(size, 11);
@@ -250,7 +252,7 @@ TEST(ZebAppend, WritingContinuesAtTheEndAndKeepsTheContent) {
 }
 
 TEST(ZebAppend, OpenForWritingWithoutWritesChangesNothingButAGivenStamp) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   writeWholeFile("A:TOUCH", patternBytes(3000, 1));
   const std::vector<uint8_t> image = host.rawImage(0);
@@ -271,7 +273,7 @@ TEST(ZebAppend, OpenForWritingWithoutWritesChangesNothingButAGivenStamp) {
 }
 
 TEST(ZebAppend, ReadOnlyAndMissingFilesAreRefused) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   std::vector<uint8_t> locked = testing::makeEntry(0, "LOCKED  TXT", 0, 11, 1, {2}, false);
   locked[9] |= 0x80;
@@ -286,7 +288,7 @@ TEST(ZebTwoFiles, CopyLoopsKeepEveryByte) {
   const std::size_t sizes[] = {0, 1, 127, 128, 129, 1024, 2049, 4096, 16383, 16384, 16385, 32768, 50001};
   for (const Format& from : formats) {
     for (const Format& to : formats) {
-      FakeHost host;
+      MediaFakeHost host;
       host.addZebDrive(0, from.geometry);
       host.addZebDrive(1, to.geometry);
       for (std::size_t size : sizes) {
@@ -306,8 +308,8 @@ TEST(ZebTwoFiles, CopyLoopsKeepEveryByte) {
           }
           ASSERT_EQ(fileClose(in), 0);
           ASSERT_EQ(fileClose(out), 0);
-          EXPECT_EQ(readWholeFile(destination), bytes) << from.name << " -> " << to.name << " " << destination
-                                                       << " " << size;
+          EXPECT_EQ(readWholeFile(destination), bytes)
+              << from.name << " -> " << to.name << " " << destination << " " << size;
         }
       }
     }
@@ -316,7 +318,7 @@ TEST(ZebTwoFiles, CopyLoopsKeepEveryByte) {
 
 TEST(ZebLimits, AFullDiskLeavesWhatWasThereIntact) {
   for (const Format& format : formats) {
-    FakeHost host;
+    MediaFakeHost host;
     host.addZebDrive(0, format.geometry);
     const std::vector<uint8_t> keep = patternBytes(5000, 1);
     writeWholeFile("A:KEEP", keep);
@@ -347,7 +349,7 @@ TEST(ZebLimits, AFullDiskLeavesWhatWasThereIntact) {
 }
 
 TEST(ZebLimits, AFileWhoseLastBlockIsFullStillClosesOnAFullDisk) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   uint16_t available = 0, bytesPerSector = 0, total = 0;
   diskFreeSpace(1, available, bytesPerSector, total);
@@ -364,7 +366,7 @@ TEST(ZebLimits, AFileWhoseLastBlockIsFullStillClosesOnAFullDisk) {
 }
 
 TEST(ZebLimits, AFullDirectoryRefusesTheCreateAndKeepsTheFiles) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), "LABEL");
   int created = 0;
   for (;; ++created) {
@@ -393,7 +395,7 @@ TEST(ZebLimits, AFullDirectoryRefusesTheCreateAndKeepsTheFiles) {
 }
 
 TEST(ZebUsers, OtherUsersFilesAreInvisibleAndUntouched) {
-  FakeHost host;
+  MediaFakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   shell.currentUser = 5;
   const FileHandle h = fileCreate("A:SHARED.TXT", 0);

@@ -10,10 +10,12 @@ TEST_F(PlatformTest, ClockRefusesInvalidDatesAndTimes) {
     uint16_t year;
     uint8_t month, day;
     uint8_t result;
-  } dates[] = {{1979, 12, 31, 0xFF}, {1980, 1, 1, 0}, {2099, 12, 31, 0}, {2100, 1, 1, 0xFF}, {1992, 2, 29, 0},
-               {1993, 2, 29, 0xFF},  {1991, 13, 1, 0xFF}, {1991, 4, 31, 0xFF}, {1991, 1, 0, 0xFF}};
+  } dates[] = {{1979, 12, 31, 0xFF}, {1980, 1, 1, 0},     {2099, 12, 31, 0},
+               {2100, 1, 1, 0xFF},   {1992, 2, 29, 0},    {1993, 2, 29, 0xFF},
+               {1991, 13, 1, 0xFF},  {1991, 4, 31, 0xFF}, {1991, 1, 0, 0xFF}};
   for (const auto& d : dates) {
-    EXPECT_EQ(p().setDate({d.year, d.month, d.day, 0}), d.result) << d.year << "-" << int(d.month) << "-" << int(d.day);
+    EXPECT_EQ(p().setDate({d.year, d.month, d.day, 0}), d.result)
+        << d.year << "-" << int(d.month) << "-" << int(d.day);
   }
   EXPECT_EQ(p().setDate({2000, 2, 29, 0}), 0);
   const host::DosDate date = p().getDate();

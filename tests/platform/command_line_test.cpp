@@ -16,9 +16,19 @@ TEST(CommandLine, OptionsAndTheTail) {
   const std::string dir = std::filesystem::temp_directory_path().string();
   CommandLine line;
   const std::string drive = "d=" + dir + ",label=Work,ro";
-  ASSERT_EQ(parse({"--drive", drive.c_str(), "--current", "d:", "--env", "A=1", "--env", "PATH=C:\\",
-                   "--env-size", "256", "--country", "us", "--switchchar", "-", "--clock", "1999-12-31T23:59",
-                   "--release", "1440", "--edition", "orto", "--host-dir", "/tmp/q", "/C", "dir", "-w", "x"},
+  ASSERT_EQ(parse({"--drive",      drive.c_str(),
+                   "--current",    "d:",
+                   "--env",        "A=1",
+                   "--env",        "PATH=C:\\",
+                   "--env-size",   "256",
+                   "--country",    "us",
+                   "--switchchar", "-",
+                   "--clock",      "1999-12-31T23:59",
+                   "--release",    "1440",
+                   "--edition",    "orto",
+                   "--host-dir",   "/tmp/q",
+                   "/C",           "dir",
+                   "-w",           "x"},
                   line),
             "");
   ASSERT_EQ(line.config.dosDrives.size(), 1u);
@@ -51,12 +61,23 @@ TEST(CommandLine, DoubleDashStartsTheTail) {
 
 TEST(CommandLine, BadOptionsGetAMessage) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--drive", "c"},           {"--drive", "1=/tmp"},        {"--drive", "c=/tmp,bogus"},
-      {"--drive", "c=/tmp", "--drive", "C=/tmp"},              {"--current", "cd"},
-      {"--env", "NOVALUE"},       {"--env-size", "8"},          {"--env-size", "20", "--env", "LONGNAME=LONGVALUE"},
-      {"--country", "se"},        {"--switchchar", "ab"},       {"--clock", "1979-01-01T00:00"},
-      {"--clock", "2000-02-30T00:00"}, {"--clock", "2000-01-01 00:00"}, {"--release", "xyz"},
-      {"--edition", "gold"},      {"--unknown"},                {"--mkimage", "x.img"},
+      {"--drive", "c"},
+      {"--drive", "1=/tmp"},
+      {"--drive", "c=/tmp,bogus"},
+      {"--drive", "c=/tmp", "--drive", "C=/tmp"},
+      {"--current", "cd"},
+      {"--env", "NOVALUE"},
+      {"--env-size", "8"},
+      {"--env-size", "20", "--env", "LONGNAME=LONGVALUE"},
+      {"--country", "se"},
+      {"--switchchar", "ab"},
+      {"--clock", "1979-01-01T00:00"},
+      {"--clock", "2000-02-30T00:00"},
+      {"--clock", "2000-01-01 00:00"},
+      {"--release", "xyz"},
+      {"--edition", "gold"},
+      {"--unknown"},
+      {"--mkimage", "x.img"},
   };
   for (const auto& args : bad) {
     CommandLine line;
@@ -72,8 +93,9 @@ TEST(CommandLine, HelpVersionAndFormatsPrintText) {
   }
   CommandLine help;
   parse({"--help"}, help);
-  for (const char* documented : {"--drive", "--zeb", "--current", "--env", "--env-size", "--country", "--switchchar",
-                                 "--clock", "--host-dir", "--edition", "--release", "--mkimage"}) {
+  for (const char* documented :
+       {"--drive", "--zeb", "--current", "--env", "--env-size", "--country", "--switchchar", "--clock",
+        "--host-dir", "--edition", "--release", "--mkimage"}) {
     EXPECT_NE(help.text.find(documented), std::string::npos) << documented;
   }
 }

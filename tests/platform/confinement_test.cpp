@@ -24,11 +24,13 @@ class ConfinementTest : public PlatformTest {
 };
 
 TEST_F(ConfinementTest, DotDotAtTheRootStaysAtTheRoot) {
-  for (const char* path : {"..\\outside\\secret.txt", "\\..\\..\\outside\\secret.txt", "/../outside/secret.txt",
-                           "sub\\..\\..\\outside\\secret.txt", "C:..\\..\\..\\..\\outside\\secret.txt"}) {
+  for (const char* path :
+       {"..\\outside\\secret.txt", "\\..\\..\\outside\\secret.txt", "/../outside/secret.txt",
+        "sub\\..\\..\\outside\\secret.txt", "C:..\\..\\..\\..\\outside\\secret.txt"}) {
     EXPECT_LT(p().openFile(path, 0), 0) << path;
   }
-  EXPECT_EQ(dosRead("\\..\\..\\sub\\inner.txt"), "inner") << "the climb ends at the root and goes on from there";
+  EXPECT_EQ(dosRead("\\..\\..\\sub\\inner.txt"), "inner")
+      << "the climb ends at the root and goes on from there";
   EXPECT_EQ(p().changeDirectory("\\..\\.."), 0);
   char current[64];
   EXPECT_EQ(p().currentDirectory(0, current), 0);

@@ -21,8 +21,11 @@ std::vector<std::string> linesOf(const std::string& input, std::size_t max = 127
 TEST(ByteStreamInput, LinesEndAtLfCrOrCrLf) {
   EXPECT_EQ(linesOf("a\nb\rc\r\nd"), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(linesOf("\r\n\r\n"), (std::vector<std::string>{"", ""}));
-  EXPECT_EQ(linesOf("abcdef\rxy\r", 3), (std::vector<std::string>{"abc", "xy"})) << "beyond the maximum: dropped";
-  EXPECT_EQ(linesOf("ab\x03" "cd\r"), (std::vector<std::string>{"ab<^C>", "cd"}));
+  EXPECT_EQ(linesOf("abcdef\rxy\r", 3), (std::vector<std::string>{"abc", "xy"}))
+      << "beyond the maximum: dropped";
+  EXPECT_EQ(linesOf("ab\x03"
+                    "cd\r"),
+            (std::vector<std::string>{"ab<^C>", "cd"}));
 }
 
 TEST(ByteStreamInput, KeysTurnALoneLfIntoEnter) {
@@ -66,6 +69,22 @@ TEST_F(PlatformTest, BufferedInputHonoursTheMaximumAndEndsTheProcessAtTheEnd) {
   EXPECT_NE(p().keyWaiting(), 0);
 }
 
+TEST_F(PlatformTest, KeysAskedForEverAfterTheEndEndTheProcess) {
+  start("a");
+  EXPECT_EQ(p().readKeyEcho(), 'a');
+  int answered = 0;
+  try {
+    while (answered < 100000) {
+      EXPECT_EQ(p().readKeyWithBreak(), '\r');
+      ++answered;
+    }
+    ADD_FAILURE() << "a question repeated on Enter would never end";
+  } catch (const ProcessExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+  EXPECT_GE(answered, 10) << "a few answers of Enter come first";
+}
+
 int breaks = 0;
 bool countBreak() {
   ++breaks;
@@ -74,7 +93,11 @@ bool countBreak() {
 
 TEST_F(PlatformTest, CtrlCReachesTheBreakHandler) {
   breaks = 0;
-  start("\x03" "\x03" "typed\x03" "again\r\x03");
+  start(
+      "\x03"
+      "\x03"
+      "typed\x03"
+      "again\r\x03");
   p().setBreakHandler(&countBreak);
   p().setBreakChecking(0);
   p().getDate();
@@ -108,8 +131,14 @@ TEST_F(PlatformTest, KeyReadWithEchoShowsTheKey) {
 
 TEST(TerminalOutput, TranslatesTheHostSequencesOnly) {
   bool pending = false;
-  EXPECT_EQ(TerminalOutput::translate("\x1b" "Ea\x1bpb\x1bqc", 9, pending), "\x1b[H\x1b[2Ja\x1b[7mb\x1b[27mc");
-  EXPECT_EQ(TerminalOutput::translate("\x1b[1m\x1b\x1b" "E", 7, pending), "\x1b[1m\x1b\x1b[H\x1b[2J");
+  EXPECT_EQ(TerminalOutput::translate("\x1b"
+                                      "Ea\x1bpb\x1bqc",
+                                      9, pending),
+            "\x1b[H\x1b[2Ja\x1b[7mb\x1b[27mc");
+  EXPECT_EQ(TerminalOutput::translate("\x1b[1m\x1b\x1b"
+                                      "E",
+                                      7, pending),
+            "\x1b[1m\x1b\x1b[H\x1b[2J");
   EXPECT_EQ(TerminalOutput::translate("x\x1b", 2, pending), "x");
   EXPECT_TRUE(pending);
   EXPECT_EQ(TerminalOutput::translate("p", 1, pending), "\x1b[7m") << "an ESC split across writes";

@@ -44,7 +44,8 @@ TEST_F(PlatformTest, RemoveDirectoryRefusals) {
   ASSERT_EQ(p().changeDirectory("busy"), 0);
   EXPECT_EQ(p().removeDirectory("\\full"), fail(errorAccessDenied)) << "not empty";
   EXPECT_EQ(p().deleteFile("\\full\\x.txt"), 0);
-  EXPECT_EQ(p().removeDirectory("\\full"), fail(errorAccessDenied)) << "a host entry DOS cannot see still counts";
+  EXPECT_EQ(p().removeDirectory("\\full"), fail(errorAccessDenied))
+      << "a host entry DOS cannot see still counts";
   EXPECT_EQ(p().removeDirectory("\\busy"), fail(errorCurrentDirectory));
   EXPECT_EQ(p().removeDirectory("\\"), fail(errorAccessDenied));
   EXPECT_EQ(p().removeDirectory("\\none"), fail(errorPathNotFound));
@@ -106,7 +107,8 @@ TEST_F(PlatformTest, FreeSpaceInSixteenBitFigures) {
   EXPECT_EQ(info.bytesPerSector, 512);
   EXPECT_LE(info.freeClusters, info.totalClusters);
   EXPECT_GT(info.totalClusters, 0);
-  EXPECT_LE(static_cast<uint64_t>(info.totalClusters) * info.sectorsPerCluster * info.bytesPerSector, 0x7FFFFFFFu);
+  EXPECT_LE(static_cast<uint64_t>(info.totalClusters) * info.sectorsPerCluster * info.bytesPerSector,
+            0x7FFFFFFFu);
   EXPECT_EQ(p().diskFree(0).totalClusters, info.totalClusters);
   EXPECT_EQ(p().diskFree(5).sectorsPerCluster, 0xFFFF);
 }
@@ -117,7 +119,8 @@ TEST_F(PlatformTest, TrueNameResolvesEverySpellingOfAFile) {
   p();
   ASSERT_EQ(p().changeDirectory("sub"), 0);
   char name[128];
-  for (const char* spelling : {"file.txt", "C:FILE.TXT", "\\sub\\.\\file.txt", "..\\SUB\\File.txt;pw", "c:/sub/file.txt"}) {
+  for (const char* spelling :
+       {"file.txt", "C:FILE.TXT", "\\sub\\.\\file.txt", "..\\SUB\\File.txt;pw", "c:/sub/file.txt"}) {
     ASSERT_EQ(p().trueName(spelling, name), 0) << spelling;
     EXPECT_STREQ(name, "C:\\SUB\\FILE.TXT") << spelling;
   }

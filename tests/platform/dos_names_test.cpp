@@ -10,11 +10,20 @@ TEST(DosNames, HostNamesVisibleOnlyAsEightDotThree) {
     const char* host;
     const char* dos;  // nullptr: invisible
   } cases[] = {
-      {"readme.txt", "README.TXT"}, {"A", "A"},           {"12345678.123", "12345678.123"},
-      {"{}!#$.~_", "{}!#$.~_"},     {"123456789", nullptr}, {"a.text", nullptr},
-      {"a.b.c", nullptr},           {".profile", nullptr}, {"name.", nullptr},
-      {"with space", nullptr},      {"a+b", nullptr},      {"x|y", nullptr},
-      {"caf\xc3\xa9", nullptr},     {"semi;colon", nullptr},
+      {"readme.txt", "README.TXT"},
+      {"A", "A"},
+      {"12345678.123", "12345678.123"},
+      {"{}!#$.~_", "{}!#$.~_"},
+      {"123456789", nullptr},
+      {"a.text", nullptr},
+      {"a.b.c", nullptr},
+      {".profile", nullptr},
+      {"name.", nullptr},
+      {"with space", nullptr},
+      {"a+b", nullptr},
+      {"x|y", nullptr},
+      {"caf\xc3\xa9", nullptr},
+      {"semi;colon", nullptr},
   };
   for (const auto& c : cases) {
     const auto name = dosNameOfHostEntry(c.host);
@@ -42,13 +51,14 @@ TEST(DosNames, WildcardsMatchAsInDos) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*.*", "README.TXT", true}, {"*.*", "A", true},        {"*", "A", true},
-      {"*", "A.TXT", false},       {"?.TXT", "A.TXT", true},  {"??.TXT", "A.TXT", true},
-      {"A*B.TXT", "AXYZ.TXT", true}, {"*.T?", "X.T", true},   {"*.T?", "X.TXT", false},
-      {"READ*.*", "REA.TXT", false}, {"*.*", ".", true},      {"*.TXT", "..", false},
+      {"*.*", "README.TXT", true},   {"*.*", "A", true},       {"*", "A", true},
+      {"*", "A.TXT", false},         {"?.TXT", "A.TXT", true}, {"??.TXT", "A.TXT", true},
+      {"A*B.TXT", "AXYZ.TXT", true}, {"*.T?", "X.T", true},    {"*.T?", "X.TXT", false},
+      {"READ*.*", "REA.TXT", false}, {"*.*", ".", true},       {"*.TXT", "..", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(matchesPattern(paddedName(c.pattern), paddedName(c.name)), c.matches) << c.pattern << " " << c.name;
+    EXPECT_EQ(matchesPattern(paddedName(c.pattern), paddedName(c.name)), c.matches)
+        << c.pattern << " " << c.name;
   }
 }
 

@@ -119,6 +119,20 @@ TEST_F(PlatformTest, WrittenFilesGetTheDosClocksTimeAndSetStampsWin) {
   EXPECT_EQ(again.time, stamp.time);
 }
 
+TEST_F(PlatformTest, FilesLeftOpenAtTheEndAreClosedAsDosClosesThem) {
+  const int16_t h = p().createFile("open.txt", 0);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(p().writeFile(h, "data", 4), 4);
+  host::FileStamp stamp{0, static_cast<uint16_t>((5 << 9) | (1 << 5) | 2)};
+  EXPECT_EQ(p().fileDateTime(h, 1, stamp), 0);
+  start();
+  const int16_t again = p().openFile("open.txt", 0);
+  ASSERT_GE(again, 0);
+  host::FileStamp read{};
+  EXPECT_EQ(p().fileDateTime(again, 0, read), 0);
+  EXPECT_EQ(read.date, stamp.date);
+}
+
 TEST_F(PlatformTest, UniqueFilesAreAppendedToTheCallersPath) {
   fs::create_directory(c_ / "tmp");
   char path[16 + 13] = "C:\\TMP\\";

@@ -41,7 +41,8 @@ uint16_t takeToken(Platform& platform, QueueRecords& q) {
 class QueueTest : public PlatformTest {
  protected:
   std::unique_ptr<Platform> second() {
-    return std::make_unique<Platform>(config, std::make_unique<ScriptedConsole>(), makeFixedClock(startTime()));
+    return std::make_unique<Platform>(config, std::make_unique<ScriptedConsole>(),
+                                      makeFixedClock(startTime()));
   }
 };
 
@@ -113,7 +114,8 @@ TEST_F(PlatformTest, DiskEntrySelectsZebDrivesAndMovesTheirSectors) {
   EXPECT_EQ(parameters[host::dpExtentMask], geometry.extentMask());
   EXPECT_EQ(host::peekWord(parameters + host::dpHighestBlock), geometry.highestBlock());
   EXPECT_EQ(host::peekWord(parameters + host::dpHighestEntry), geometry.highestEntry());
-  EXPECT_EQ((parameters[host::dpDirAlloc0] << 8) | parameters[host::dpDirAlloc1], geometry.directoryAllocation());
+  EXPECT_EQ((parameters[host::dpDirAlloc0] << 8) | parameters[host::dpDirAlloc1],
+            geometry.directoryAllocation());
   EXPECT_EQ(host::peekWord(parameters + host::dpReservedTracks), geometry.reservedTracks);
   EXPECT_EQ(parameters[host::dpSectorShift], geometry.sectorShift());
 
@@ -135,10 +137,13 @@ TEST_F(PlatformTest, DiskEntrySelectsZebDrivesAndMovesTheirSectors) {
   ASSERT_GT(dos, 0xC00);
   EXPECT_EQ(host::peekWord(system + host::peekWord(system + dos + host::dhParameters)) & 0xFFFE, 0xFFFE);
   const uint16_t unassigned = platform.diskEntry(host::diskSelect, 7, 0, nullptr);
-  EXPECT_EQ(host::peekWord(system + host::peekWord(system + unassigned + host::dhParameters)) & 0xFFFE, 0xFFFE);
+  EXPECT_EQ(host::peekWord(system + host::peekWord(system + unassigned + host::dhParameters)) & 0xFFFE,
+            0xFFFE);
   request.drive = 2;
   EXPECT_EQ(platform.diskEntry(host::diskRead, 0, 0, &request), statusGeneralFailure);
-  EXPECT_LE(platform.diskEntry(host::diskSelect, 30, 0, nullptr), 0xC00);
+  const uint16_t pastZ = platform.diskEntry(host::diskSelect, 28, 0, nullptr);
+  ASSERT_GT(pastZ, 0xC00) << "a drive past Z is no ZEB medium either: DOS answers for it";
+  EXPECT_EQ(host::peekWord(system + host::peekWord(system + pastZ + host::dhParameters)) & 0xFFFE, 0xFFFE);
 
   // DOS calls on the ZEB drive fail as on a medium DOS cannot read; its root is its directory.
   EXPECT_EQ(platform.openFile("A:X.TXT", 0), fail(errorFailedOnMedium));

@@ -11,15 +11,16 @@ namespace {
 
 class SearchTest : public PlatformTest {
  protected:
+  // The record outlives every search of the test: the transfer address stays where it was set.
   std::vector<std::string> names(const char* pattern, uint16_t attributes) {
-    uint8_t record[host::searchRecordSize];
-    p().setTransferAddress(record);
+    p().setTransferAddress(record_);
     std::vector<std::string> found;
     for (int16_t r = p().findFirst(pattern, attributes); r == 0; r = p().findNext()) {
-      found.emplace_back(reinterpret_cast<const char*>(record + 30));
+      found.emplace_back(reinterpret_cast<const char*>(record_ + 30));
     }
     return found;
   }
+  uint8_t record_[host::searchRecordSize] = {};
   using Names = std::vector<std::string>;
 };
 

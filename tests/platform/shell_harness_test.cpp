@@ -26,13 +26,15 @@ TEST(ShellHarness, HarnessesShareNothing) {
   EXPECT_FALSE(std::filesystem::exists(second.hostPath('C', "SUB/A.TXT")));
   const auto d = first.addDosDrive('D', "LABEL");
   EXPECT_TRUE(std::filesystem::is_directory(d));
-  const std::filesystem::path root = first.root();
+  std::filesystem::path goneRoot;
   {
     ShellHarness gone;
     gone.writeHostFile('C', "X.TXT", "x");
-    EXPECT_TRUE(std::filesystem::exists(gone.root()));
+    goneRoot = gone.root();
+    std::filesystem::permissions(gone.hostPath('C', "X.TXT"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
   }
-  EXPECT_TRUE(std::filesystem::exists(root));
+  EXPECT_FALSE(std::filesystem::exists(goneRoot)) << "removed with its read-only files";
 }
 
 }  // namespace

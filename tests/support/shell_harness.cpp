@@ -59,7 +59,8 @@ ShellHarness::~ShellHarness() {
   // Files made read-only by a test must not keep their directory from going.
   for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
        it.increment(ignored)) {
-    if (!it->is_symlink(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    if (!it->is_symlink(ignored))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(root_, ignored);
 }
@@ -68,12 +69,14 @@ fs::path ShellHarness::addDosDrive(char letter, const std::string& label) {
   const fs::path directory = root_ / lower(letter);
   fs::create_directories(directory);
   auto& drives = config_.dosDrives;
-  std::erase_if(drives, [letter](const platform::DosDriveSpec& d) { return (d.letter | 0x20) == (letter | 0x20); });
+  std::erase_if(drives,
+                [letter](const platform::DosDriveSpec& d) { return (d.letter | 0x20) == (letter | 0x20); });
   drives.push_back({static_cast<char>(letter & ~0x20), directory.string(), label, false});
   return directory;
 }
 
-fs::path ShellHarness::addZebDrive(char letter, const std::string& format, const std::string& label, bool stamps) {
+fs::path ShellHarness::addZebDrive(char letter, const std::string& format, const std::string& label,
+                                   bool stamps) {
   const platform::ZebGeometry* geometry = platform::findFormat(format);
   if (geometry == nullptr) throw std::runtime_error("unknown ZEB format " + format);
   const fs::path image = root_ / (lower(letter) + ".img");
@@ -104,7 +107,8 @@ fs::path ShellHarness::addZebImage(char letter, const fs::path& image, const std
 
 fs::path ShellHarness::hostPath(char letter, const std::string& relativePath) const {
   for (const auto& d : config_.dosDrives) {
-    if ((d.letter | 0x20) == (letter | 0x20)) return relativePath.empty() ? fs::path(d.hostDirectory) : fs::path(d.hostDirectory) / relativePath;
+    if ((d.letter | 0x20) == (letter | 0x20))
+      return relativePath.empty() ? fs::path(d.hostDirectory) : fs::path(d.hostDirectory) / relativePath;
   }
   throw std::runtime_error(std::string("no DOS drive ") + letter);
 }

@@ -43,8 +43,8 @@ std::string token(const std::string& name, bool holes, const std::string& file, 
 
 // One block line: {{...}} tokens decoded, then the line end (CR LF for output and files, LF
 // for input) unless the line ends with the empty token {{}}.
-std::string blockLine(const std::string& text, const std::string& lineEnd, bool holes, const std::string& file,
-                      int line) {
+std::string blockLine(const std::string& text, const std::string& lineEnd, bool holes,
+                      const std::string& file, int line) {
   if (holes && text == "{{*}}") return std::string(1, holeMarker);
   std::string out;
   std::size_t at = 0;
@@ -140,7 +140,8 @@ std::vector<TranscriptCase> parseCases(const std::string& text, const std::strin
     if (raw.empty() || raw[0] == '#') continue;
     if (raw.rfind("===", 0) == 0) {
       TranscriptCase c;
-      c.name = raw.substr(raw.find_first_not_of("= ") == std::string::npos ? raw.size() : raw.find_first_not_of("= "));
+      c.name = raw.substr(raw.find_first_not_of("= ") == std::string::npos ? raw.size()
+                                                                           : raw.find_first_not_of("= "));
       if (c.name.empty()) fault(fileName, number, "a case needs a name after '==='");
       c.file = fileName;
       c.line = number;

@@ -19,7 +19,7 @@ struct DriveSetup {
 };
 
 struct HostFile {
-  std::string drivePath;  // "C:DIR/NAME.TXT" (host names, "/" or "\" between them)
+  std::string drivePath;             // "C:DIR/NAME.TXT" (host names, "/" or "\" between them)
   std::optional<std::string> bytes;  // nothing: the file must be absent
 };
 

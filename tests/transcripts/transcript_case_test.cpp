@@ -64,9 +64,12 @@ TEST(TranscriptFormat, FaultsNameTheLine) {
     const char* text;
     const char* where;
   } bad[] = {
-      {"drive C:\n", "x.case:1"},       {"=== a\n| stray\n", "x.case:2"},
-      {"=== a\nbogus\n", "x.case:2"},   {"=== a\ndrive 1:\n", "x.case:2"},
-      {"=== a\noutput\n| {{q}}\n", "x.case:3"}, {"=== a\noutput\n| {{x4}}\n", "x.case:3"},
+      {"drive C:\n", "x.case:1"},
+      {"=== a\n| stray\n", "x.case:2"},
+      {"=== a\nbogus\n", "x.case:2"},
+      {"=== a\ndrive 1:\n", "x.case:2"},
+      {"=== a\noutput\n| {{q}}\n", "x.case:3"},
+      {"=== a\noutput\n| {{x4}}\n", "x.case:3"},
       {"=== a\nfile C:X\n| {{*}}\n", "x.case:3"},
       {"=== a\ndrive C: shiny\n", "x.case:2"},
   };
@@ -86,13 +89,21 @@ TEST(TranscriptFormat, HolesMatchAnyRunOfBytes) {
     std::string expected, actual;
     bool matches;
   } cases[] = {
-      {"abc", "abc", true},           {"abc", "abd", false},         {"abc", "abcd", false},
-      {h, "", true},                  {h, "anything\r\n", true},     {"a" + h + "c", "abbbc", true},
-      {"a" + h + "c", "abbbd", false}, {"a" + h + "b" + h + "c", "axbybzc", true}, {"x\r\n" + h, "x\n", false},
-      {h + "end", "the end", true},   {h + "end", "the end.", false},
+      {"abc", "abc", true},
+      {"abc", "abd", false},
+      {"abc", "abcd", false},
+      {h, "", true},
+      {h, "anything\r\n", true},
+      {"a" + h + "c", "abbbc", true},
+      {"a" + h + "c", "abbbd", false},
+      {"a" + h + "b" + h + "c", "axbybzc", true},
+      {"x\r\n" + h, "x\n", false},
+      {h + "end", "the end", true},
+      {h + "end", "the end.", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(matchOutput(c.expected, c.actual), c.matches) << visible(c.expected) << " / " << visible(c.actual);
+    EXPECT_EQ(matchOutput(c.expected, c.actual), c.matches)
+        << visible(c.expected) << " / " << visible(c.actual);
   }
 }
 

@@ -76,7 +76,8 @@ class Transcript : public ::testing::TestWithParam<Loaded> {
     std::error_code ignored;
     for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
          it.increment(ignored)) {
-      if (!it->is_symlink(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      if (!it->is_symlink(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
     fs::remove_all(root_, ignored);
   }
@@ -86,6 +87,31 @@ class Transcript : public ::testing::TestWithParam<Loaded> {
     std::replace(rest.begin(), rest.end(), '\\', '/');
     while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
     return root_ / ("drive-" + std::string(1, static_cast<char>(drivePath[0] | 0x20))) / rest;
+  }
+
+  // The host file a DOS name stands for afterwards: each component matched without regard to
+  // case, as DOS matches names (new files get lower-case host names).
+  fs::path existingHostPath(const std::string& drivePath) const {
+    const fs::path wanted = hostPathOf(drivePath);
+    fs::path found = root_ / ("drive-" + std::string(1, static_cast<char>(drivePath[0] | 0x20)));
+    for (const auto& part : fs::relative(wanted, found)) {
+      fs::path next = found / part;
+      std::error_code ignored;
+      if (!fs::exists(next, ignored) && fs::is_directory(found, ignored)) {
+        for (const auto& entry : fs::directory_iterator(found, ignored)) {
+          if (sameIgnoringCase(entry.path().filename().string(), part.string())) next = entry.path();
+        }
+      }
+      found = next;
+    }
+    return found;
+  }
+
+  static bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
+           });
   }
 
   fs::path root_;
@@ -143,18 +169,23 @@ TEST_P(Transcript, Matches) {
   ASSERT_EQ(std::system(command.c_str()), 0);
 
   const std::string output = readFile(root_ / "output");
-  EXPECT_EQ(std::stoi(readFile(root_ / "status")), c.exitCode) << "standard error: " << readFile(root_ / "errors");
+  EXPECT_EQ(std::stoi(readFile(root_ / "status")), c.exitCode)
+      << "standard error: " << readFile(root_ / "errors");
   if (c.outputGiven) {
-    EXPECT_TRUE(matchOutput(c.output, output)) << "expected:\n" << visible(c.output) << "\nactual:\n" << visible(output);
+    EXPECT_TRUE(matchOutput(c.output, output)) << "expected:\n"
+                                               << visible(c.output) << "\nactual:\n"
+                                               << visible(output);
   }
   for (const HostFile& f : c.after) {
-    const fs::path path = hostPathOf(f.drivePath);
+    const fs::path path = existingHostPath(f.drivePath);
     if (!f.bytes) {
       EXPECT_FALSE(fs::exists(path)) << f.drivePath << " should be absent";
     } else {
       ASSERT_TRUE(fs::exists(path)) << f.drivePath << " is missing";
       const std::string bytes = readFile(path);
-      EXPECT_EQ(bytes, *f.bytes) << f.drivePath << "\nexpected:\n" << visible(*f.bytes) << "\nactual:\n" << visible(bytes);
+      EXPECT_EQ(bytes, *f.bytes) << f.drivePath << "\nexpected:\n"
+                                 << visible(*f.bytes) << "\nactual:\n"
+                                 << visible(bytes);
     }
   }
 }
