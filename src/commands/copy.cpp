@@ -25,10 +25,12 @@ namespace zebsh {
 namespace {
 
 constexpr char namesMissing[] = "Filnavn(e) mangler";
+constexpr int16_t invalidDrive = -15;
 
 // What a COPY borrows for its run: the transfer buffer, the host's verify setting and the open
 // files. The command gives them back when it ends; when it is abandoned on the way (Ctrl-Break,
-// Abort, an overlong name) the destructor does.
+// Abort, an overlong name) the destructor does. The destructor acts only while unwinding: on the
+// normal path a host call that raises must leave through the command, not out of a destructor.
 class CopyRun {
  public:
   explicit CopyRun(CopyState& state) : state_(state), exceptionsAtStart_(std::uncaught_exceptions()) {}
@@ -84,9 +86,10 @@ char* takeLeadingModeSwitches(char* text, CopyState& state) {
   return p;
 }
 
-// Every name must fit its working buffer, found names and password included; an overlong one
-// refuses the whole command before anything is opened.
-void checkNameLengths(char* text, uint16_t count) {
+// Every name must fit its working buffer, found names and password included, and a drive
+// prefix must be a letter. An overlong name abandons the whole command (NameTooLong) and a bad
+// drive is refused (false, after the message), both before anything is opened.
+bool namesAcceptable(char* text, uint16_t count) {
   char path[copyPathSize];
   char suffix[passwordSuffixSize];
   char* position = skipBlanks(text);
@@ -94,8 +97,14 @@ void checkNameLengths(char* text, uint16_t count) {
     const CopyName name = splitCopyName(position);
     takeCopyName(name, path);
     notePasswordSuffix(path, suffix);
+    const char drive = toLowerAscii(path[0]);
+    if (path[0] != 0 && path[1] == ':' && (drive < 'a' || drive > 'z')) {
+      reportError(invalidDrive);
+      return false;
+    }
     position = name.next;
   }
+  return true;
 }
 
 void dropTrailingComma(char* path) {
@@ -164,7 +173,7 @@ void copyCommand(char* argument, char*) {
     return;
   }
 
-  checkNameLengths(text, count.count);
+  if (!namesAcceptable(text, count.count)) return;
 
   StackBuffer frame(sizeof(CopyNames));
   CopyNames& names = *new (frame.data()) CopyNames();

@@ -76,7 +76,8 @@ std::string parseNumber(const std::string& text, unsigned long max, int base, un
 }
 
 const char* const description =
-    "zebsh: the Tarvex command interpreter, on DOS drives (host directories) and ZEB drives (disk\n"
+    "zebsh [options] [--] [command tail]\n\n"
+    "The Tarvex command interpreter, on DOS drives (host directories) and ZEB drives (disk\n"
     "images). What follows the options is the command tail, joined with blanks: 'zebsh /C ver'\n"
     "runs VER and ends. Without drive options C: is the current directory and A: a ZEB disk kept\n"
     "in $XDG_DATA_HOME/zebsh (made on first use).";
@@ -91,11 +92,10 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   std::string current, country, switchChar, clock, edition, release, returnCode;
   uint32_t environmentSize = 0;
   bool formats = false;
-  app.add_option("--drive", drives, "DOS drive X on a host directory: X=DIR[,label=NAME][,ro]")
-      ->type_name("SPEC");
-  app.add_option("--zeb", zebs,
-                 "ZEB drive X on a disk image: X=IMAGE[,format=NAME][,ro][,...] (see --formats)")
-      ->type_name("SPEC");
+  app.add_option("--drive", drives, "DOS drive X on a host directory, with a volume label, read-only")
+      ->type_name("X=DIR[,label=NAME][,ro]");
+  app.add_option("--zeb", zebs, "ZEB drive X on a disk image (see --formats for the settings)")
+      ->type_name("X=IMAGE[,...]");
   app.add_option("--current", current, "the current drive at start")->type_name("X");
   app.add_option("--env", environment, "an environment entry (repeatable)")->type_name("NAME=VALUE");
   app.add_option("--env-size", environmentSize, "size of the environment block (default 512)")

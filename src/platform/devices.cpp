@@ -36,11 +36,11 @@ int32_t Platform::Impl::deviceRead(SystemFile& file, uint8_t* buffer, uint16_t c
     case DeviceKind::console: {
       // Cooked input: a whole edited line, then CR LF; Ctrl-Z ends the input there. When the
       // console has no more input, the read gives Ctrl-Z, so that a copy from CON ends.
-      while (conInput.pending.empty()) {
+      while (consolePending.empty()) {
         std::string line;
         bool interrupted = false;
         if (!console->readLine(line, consoleLineLength, interrupted)) {
-          conInput.pending.assign(1, static_cast<char>(ctrlZ));
+          consolePending.assign(1, static_cast<char>(ctrlZ));
           break;
         }
         if (interrupted) {
@@ -50,9 +50,9 @@ int32_t Platform::Impl::deviceRead(SystemFile& file, uint8_t* buffer, uint16_t c
         }
         console->write("\n", 1);
         const auto end = line.find(static_cast<char>(ctrlZ));
-        conInput.pending = end == std::string::npos ? line + "\r\n" : line.substr(0, end + 1);
+        consolePending = end == std::string::npos ? line + "\r\n" : line.substr(0, end + 1);
       }
-      return handOut(conInput.pending, buffer, count);
+      return handOut(consolePending, buffer, count);
     }
     case DeviceKind::auxiliary: {
       UniqueFd fd(openDeviceBacking(DeviceKind::auxiliary, false));
@@ -90,14 +90,7 @@ int32_t Platform::Impl::deviceWrite(SystemFile& file, const uint8_t* buffer, uin
       if ((file.device == DeviceKind::printer ? config.printerFile : config.auxFile).empty()) return count;
       UniqueFd fd(openDeviceBacking(file.device, true));
       if (!fd.valid()) return fail(errorAccessDenied);
-      int32_t done = 0;
-      while (done < count) {
-        const ssize_t put = ::write(fd.get(), buffer + done, count - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<int32_t>(put);
-      }
-      return done;
+      return static_cast<int32_t>(writeAll(fd.get(), buffer, count));
     }
     case DeviceKind::null:
       return count;

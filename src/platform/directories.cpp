@@ -17,14 +17,6 @@ namespace {
 
 constexpr std::size_t longestDirectory = 63;
 
-std::string lowerText(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
-}
-
 std::size_t dosPathLength(const std::vector<std::string>& components, const std::string& name) {
   std::size_t length = name.size();
   for (const auto& component : components) length += component.size() + 1;
@@ -43,7 +35,7 @@ int16_t Platform::makeDirectory(const char* path) {
     return fail(errorAccessDenied);
   if (p.drives[name.drive].readOnly) return fail(errorAccessDenied);
   if (dosPathLength(name.directory, name.dosName) > longestDirectory) return fail(errorPathNotFound);
-  if (mkdir(joinHost(name.directoryPath, lowerText(name.dosName)).c_str(), 0777) != 0) {
+  if (mkdir(joinHost(name.directoryPath, lowerCase(name.dosName)).c_str(), 0777) != 0) {
     return fail(errorAccessDenied);
   }
   return 0;
@@ -115,7 +107,7 @@ int16_t Platform::renameFile(const char* oldPath, const char* newPath) {
   if (to.dosName.empty()) return fail(errorPathNotFound);
   if (p.drives[from.drive].readOnly) return fail(errorAccessDenied);
   const std::string source = from.path();
-  const std::string destination = joinHost(to.directoryPath, lowerText(to.dosName));
+  const std::string destination = joinHost(to.directoryPath, lowerCase(to.dosName));
   if (to.hostName) {
     // Only a change of case of the same entry may meet an existing name.
     const auto a = realPath(source), b = realPath(to.path());

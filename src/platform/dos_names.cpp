@@ -44,12 +44,6 @@ bool validPart(std::string_view part, bool allowWildcards) {
   return true;
 }
 
-std::string upperCopy(std::string_view text) {
-  std::string result;
-  for (char c : text) result.push_back(upper(c));
-  return result;
-}
-
 void fillPart(std::string_view part, char* out, std::size_t width) {
   std::size_t i = 0;
   for (char c : part) {
@@ -71,7 +65,7 @@ std::optional<std::string> dosNameOfHostEntry(std::string_view hostName) {
   if (parts->name.empty() || parts->name.size() > 8 || parts->extension.size() > 3) return std::nullopt;
   if (parts->hasDot && parts->extension.empty()) return std::nullopt;
   if (!validPart(parts->name, false) || !validPart(parts->extension, false)) return std::nullopt;
-  return upperCopy(hostName);
+  return upperCase(hostName);
 }
 
 std::optional<std::string> canonicalDosName(std::string_view component, bool allowWildcards) {
@@ -81,8 +75,20 @@ std::optional<std::string> canonicalDosName(std::string_view component, bool all
   if (!validPart(parts->name, allowWildcards) || !validPart(parts->extension, allowWildcards)) {
     return std::nullopt;
   }
-  std::string result = upperCopy(parts->name.substr(0, 8));
-  if (!parts->extension.empty()) result += "." + upperCopy(parts->extension.substr(0, 3));
+  std::string result = upperCase(parts->name.substr(0, 8));
+  if (!parts->extension.empty()) result += "." + upperCase(parts->extension.substr(0, 3));
+  return result;
+}
+
+std::string upperCase(std::string_view text) {
+  std::string result;
+  for (char c : text) result.push_back(upper(c));
+  return result;
+}
+
+std::string lowerCase(std::string_view text) {
+  std::string result;
+  for (char c : text) result.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
   return result;
 }
 
@@ -113,28 +119,12 @@ bool matchesPattern(const PaddedName& pattern, const PaddedName& name) {
 
 DeviceKind deviceNamed(std::string_view component) {
   if (!component.empty() && component.back() == ':') component.remove_suffix(1);
-  const std::string base = upperCopy(component.substr(0, component.find('.')));
+  const std::string base = upperCase(component.substr(0, component.find('.')));
   if (base == "CON") return DeviceKind::console;
   if (base == "PRN" || base == "LPT1") return DeviceKind::printer;
   if (base == "AUX" || base == "COM1") return DeviceKind::auxiliary;
   if (base == "NUL") return DeviceKind::null;
   return DeviceKind::none;
-}
-
-const char* deviceName(DeviceKind kind) {
-  switch (kind) {
-    case DeviceKind::console:
-      return "CON";
-    case DeviceKind::printer:
-      return "PRN";
-    case DeviceKind::auxiliary:
-      return "AUX";
-    case DeviceKind::null:
-      return "NUL";
-    case DeviceKind::none:
-      break;
-  }
-  return "";
 }
 
 }  // namespace zebsh::platform

@@ -23,6 +23,10 @@ std::optional<std::string> canonicalDosName(std::string_view component, bool all
 
 bool hasWildcard(std::string_view text);
 
+// ASCII letters only: DOS's own case rules, whatever the host's locale.
+std::string upperCase(std::string_view text);
+std::string lowerCase(std::string_view text);
+
 // The padded form of a canonical name or pattern: "*" fills the rest of its part with "?".
 PaddedName paddedName(std::string_view canonical);
 // DOS matching: "?" matches any character, trailing blanks included.
@@ -33,6 +37,5 @@ enum class DeviceKind { none, console, printer, auxiliary, null };
 // The device a path component names: CON, PRN, LPT1, AUX, COM1 and NUL, in any case, with or
 // without a colon, and whatever extension follows (DOS ignores it for devices).
 DeviceKind deviceNamed(std::string_view component);
-const char* deviceName(DeviceKind kind);
 
 }  // namespace zebsh::platform

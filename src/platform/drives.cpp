@@ -32,14 +32,6 @@ std::vector<std::string> splitComponents(const std::string& text) {
   return parts;
 }
 
-std::string upperText(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 // The path as a directory: ending in a separator, so that every component is walked.
 std::string asDirectory(const std::string& path) {
   return path.empty() || isSeparator(path.back()) ? path : path + "\\";
@@ -49,7 +41,7 @@ std::string joinDos(const std::vector<std::string>& names) {
   std::string text;
   for (const auto& name : names) {
     if (!text.empty()) text += '\\';
-    text += upperText(name);
+    text += upperCase(name);
   }
   return text;
 }
@@ -136,7 +128,7 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
   const std::string finalPart = splitComponents(rest).back();
   out.device = deviceNamed(finalPart);
   if (out.device != DeviceKind::none) {
-    out.deviceText = upperText(finalPart.substr(0, finalPart.find_first_of(".:")));
+    out.deviceText = upperCase(finalPart.substr(0, finalPart.find_first_of(".:")));
     return 0;
   }
   if (drives[out.drive].kind == Drive::Kind::zeb) return fail(errorFailedOnMedium);
@@ -182,7 +174,7 @@ int16_t Platform::Impl::assignDrive(uint8_t driveNumber, const std::string& targ
   assigned.readOnly = from.readOnly;
   assigned.servedBy = from.servedBy;
   assigned.base = from.base;
-  for (const auto& name : components) assigned.base.push_back(upperText(name));
+  for (const auto& name : components) assigned.base.push_back(upperCase(name));
   drives[driveNumber] = std::move(assigned);
   host::pokeWord(table + 2 * driveNumber, 1);
   return 0;
@@ -254,7 +246,7 @@ int16_t Platform::trueName(const char* path, char* output) {
   if (p.drives[drive].kind == Drive::Kind::zeb) {
     std::size_t start = 0;
     while (start < rest.size() && isSeparator(rest[start])) ++start;
-    text = letter + ":\\" + upperText(rest.substr(start));
+    text = letter + ":\\" + upperCase(rest.substr(start));
   } else {
     ResolvedName name;
     const int16_t resolved = p.resolve(path, true, name);
@@ -263,7 +255,7 @@ int16_t Platform::trueName(const char* path, char* output) {
       text = name.deviceText;
     } else {
       std::vector<std::string> names = p.drives[drive].base;
-      for (const auto& component : name.directory) names.push_back(upperText(component));
+      for (const auto& component : name.directory) names.push_back(upperCase(component));
       if (!name.dosName.empty()) names.push_back(name.dosName);
       text = letter + ":\\" + joinDos(names);
     }

@@ -36,16 +36,10 @@ bool denies(uint8_t sharing, uint8_t access) {
   }
 }
 
-std::string lowerText(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
-}
-
+// O_NONBLOCK: should the entry have turned into a pipe since it was checked, the open does not
+// wait for a writer (the file is checked again once open).
 int hostFlags(uint8_t access) {
-  const int base = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+  const int base = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
   return base | (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
 }
 
@@ -134,6 +128,11 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   UniqueFd fd(::open(path->c_str(), hostFlags(access) | (truncate ? O_TRUNC : 0)));
   if (!fd.valid())
     return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
+  struct stat opened {};
+  if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != info->inode) {
+    return fail(errorAccessDenied);
+  }
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   SystemFile& file = files[slot];
   file.fd = std::move(fd);
   file.access = access;
@@ -160,12 +159,12 @@ int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attrib
   } else {
     // New names are lower case on the host. O_EXCL with O_NOFOLLOW refuses to write through a
     // link that DOS cannot see (one that leads outside the drive, or nowhere).
-    const std::string path = joinHost(name.directoryPath, lowerText(name.dosName));
+    const std::string path = joinHost(name.directoryPath, lowerCase(name.dosName));
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!fd.valid()) return fail(errno == EEXIST && exclusive ? errorFileExists : errorAccessDenied);
     fd.reset();
     ResolvedName created = name;
-    created.hostName = lowerText(name.dosName);
+    created.hostName = lowerCase(name.dosName);
     handle = openExisting(created, 2, 0, true);
   }
   if (handle < 0) return handle;
@@ -270,15 +269,8 @@ int32_t Platform::writeFile(uint16_t handle, const void* buffer, uint16_t count)
     const off_t at = lseek(file.fd.get(), 0, SEEK_CUR);
     return (at < 0 || ftruncate(file.fd.get(), at) != 0) ? fail(errorAccessDenied) : 0;
   }
-  const auto* bytes = static_cast<const uint8_t*>(buffer);
-  int32_t done = 0;
-  while (done < count) {
-    const ssize_t put = ::write(file.fd.get(), bytes + done, count - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;  // a full disk: the caller sees the short count
-    done += static_cast<int32_t>(put);
-  }
-  return done;
+  // On a full disk the caller sees the short count.
+  return static_cast<int32_t>(writeAll(file.fd.get(), buffer, count));
 }
 
 int64_t Platform::seekFile(uint16_t handle, uint8_t origin, int32_t offset) {

@@ -43,4 +43,7 @@ std::optional<HostInfo> hostInfo(const std::string& path);
 
 std::string joinHost(const std::string& directory, const std::string& name);
 
+// Makes the directory and those above it that are missing, for the user only.
+void makeDirectories(const std::string& path);
+
 }  // namespace zebsh::platform

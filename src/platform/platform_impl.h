@@ -73,10 +73,6 @@ struct SearchState {
   uint64_t lastUse = 0;
 };
 
-struct ConsoleInput {
-  std::string pending;  // bytes of the last line read from CON not yet handed out
-};
-
 struct Platform::Impl {
   Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::unique_ptr<Clock> clk);
   // The process ends: its open files are closed as DOS closes them, stamps and all.
@@ -101,8 +97,7 @@ struct Platform::Impl {
   std::vector<SearchState> searches;
   uint64_t searchClock = 0;
   std::map<std::pair<uint64_t, uint64_t>, uint8_t> sessionAttributes;  // where xattrs fail
-  ConsoleInput conInput;
-  std::string auxReadBuffer;
+  std::string consolePending;  // bytes of the last line read from CON not yet handed out
   uint64_t auxReadOffset = 0;
   QueueTable queues;
   uint32_t uniqueCounter = 0;

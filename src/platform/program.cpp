@@ -1,6 +1,5 @@
 // The zebsh program: its command line, the default drives, and the run of the shell on a
 // platform built from them.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "core/startup.h"
 #include "host/host.h"
 #include "platform/command_line.h"
+#include "platform/host_directory.h"
 #include "platform/platform.h"
 #include "platform/zeb/disk_image.h"
 
@@ -18,13 +18,6 @@ namespace {
 
 constexpr int exitUsage = 2;
 constexpr int exitFailure = 1;
-
-void makeDirectories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), 0700);
-    if (slash == std::string::npos) break;
-  }
-}
 
 std::string currentHostDirectory() {
   char buffer[4096];

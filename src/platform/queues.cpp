@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "host/host.h"
+#include "platform/host_directory.h"
 
 namespace zebsh::platform {
 namespace {
@@ -25,14 +26,6 @@ std::string queueName(const uint8_t* bytes) {
     if (!ok) return {};
   }
   return name;
-}
-
-void makeDirectories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    mkdir(part.c_str(), 0700);
-    if (slash == std::string::npos) break;
-  }
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ class QueueTable {
  public:
   // directory: where the queue files live; it is made (for the user only) when missing.
   explicit QueueTable(std::string directory);
-  const std::string& directory() const { return directory_; }
   // Empty when the directory is fit for the queues, else what is wrong with it (it is not a
   // directory of this user's own, so another user could hold or forge the tokens). The queues
   // then answer every call with a failure.

@@ -14,6 +14,7 @@
 #include "platform/byte_stream_input.h"
 #include "platform/platform.h"
 #include "platform/terminal_output.h"
+#include "platform/unique_fd.h"
 
 namespace zebsh::platform {
 namespace {
@@ -213,15 +214,7 @@ class TtyConsole : public Console {
     return CC_REFRESH;
   }
 
-  void writeRaw(const char* text) {
-    for (std::size_t n = std::char_traits<char>::length(text); n > 0;) {
-      const ssize_t put = ::write(STDOUT_FILENO, text, n);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return;
-      text += put;
-      n -= static_cast<std::size_t>(put);
-    }
-  }
+  void writeRaw(const char* text) { writeAll(STDOUT_FILENO, text, std::char_traits<char>::length(text)); }
 
   TerminalOutput output_;
   std::string historyFile_;

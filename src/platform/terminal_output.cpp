@@ -1,8 +1,6 @@
 #include "platform/terminal_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/unique_fd.h"
 
 namespace zebsh::platform {
 namespace {
@@ -45,15 +43,8 @@ std::string TerminalOutput::translate(const char* bytes, std::size_t count, bool
   return out;
 }
 
-void TerminalOutput::put(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // the terminal is gone: output is lost, the shell goes on
-    done += static_cast<std::size_t>(put);
-  }
-}
+// A terminal that is gone loses the output; the shell goes on.
+void TerminalOutput::put(const std::string& bytes) { writeAll(fd_, bytes.data(), bytes.size()); }
 
 void TerminalOutput::write(const char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {

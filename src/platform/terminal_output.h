@@ -14,7 +14,6 @@ class TerminalOutput {
   void write(const char* bytes, std::size_t count);
   // The text of the line the cursor is on (what a line editor shows as its prompt).
   const std::string& currentLine() const { return currentLine_; }
-  bool translating() const { return translate_; }
 
   // The translation on its own (an ESC at the end of one piece waits for the next).
   static std::string translate(const char* bytes, std::size_t count, bool& escapePending);

@@ -2,6 +2,7 @@
 // through a service call (a break, the end of the process) never leaks one.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 
 namespace zebsh::platform {
@@ -29,5 +30,8 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// Writes all the bytes unless the host refuses (a full disk, a closed terminal); how many went.
+std::size_t writeAll(int fd, const void* bytes, std::size_t count);
 
 }  // namespace zebsh::platform

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "copy/copy_fixture.h"
@@ -54,6 +56,26 @@ TEST(CopyDevicesTest, NulReadsEmptyAndSwallowsWrites) {
   EXPECT_EQ(harness.readHostFile('C', "empty.txt"), "\x1A");
   EXPECT_EQ(harness.command("copy some.txt nul"), countLine(1));
   EXPECT_EQ(harness.command("copy some.txt+some.txt nul:"), "SOME.TXT\r\r\nSOME.TXT\r\r\n" + countLine(1));
+}
+
+TEST(CopyDevicesTest, SerialLineInAndOut) {
+  ShellHarness harness;
+  const fs::path line = harness.root() / "serial";
+  {
+    std::ofstream(line, std::ios::binary) << std::string(
+        "abc\x1A"
+        "def",
+        7);
+  }
+  harness.config().auxFile = line.string();
+  // Read a byte at a time up to the end mark; the rest of the command reads that way too.
+  EXPECT_EQ(harness.command("copy aux: got.txt"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('C', "got.txt"), "abc\x1A");
+  harness.writeHostFile('C', "send.txt", "sent");
+  EXPECT_EQ(harness.command("copy /b send.txt com1"), countLine(1));
+  std::ifstream in(line, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(written.find("sent"), std::string::npos) << written;
 }
 
 }  // namespace

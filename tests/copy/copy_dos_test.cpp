@@ -167,6 +167,9 @@ TEST_F(CopyDosTest, RefusalsDoNothing) {
       // an argument of switches only names nothing
       {"copy /v", "Filnavn(e) mangler\r\n"},
       {"copy /a /b", "Filnavn(e) mangler\r\n"},
+      // a drive prefix that is no letter never reaches the host
+      {"copy a ]:b", "Ulovlig diskbetegnelse\r\n"},
+      {"copy [:a d:", "Ulovlig diskbetegnelse\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -216,6 +219,18 @@ TEST_F(CopyDosTest, ConfirmationAsksForEachFileInUpperCase) {
   EXPECT_NE(result.output.find(countLine(1)), std::string::npos);
   EXPECT_TRUE(fs::exists(harness.hostPath('D', (yes == "A" ? "a" : "b") + std::string(".txt"))));
   EXPECT_FALSE(fs::exists(harness.hostPath('D', (no == "A" ? "a" : "b") + std::string(".txt"))));
+}
+
+TEST_F(CopyDosTest, CommandBrokenOffLeavesNoPartFile) {
+  harness.writeHostFile('C', "a.txt", "first");
+  harness.writeHostFile('C', "b.txt", "second");
+  // Ctrl-C after the second answer: the join begun in d:j is given up, and the next COPY runs
+  // normally.
+  const RunResult result = harness.run("/C copy /c a.txt+b.txt d:j!copy b.txt d:k", "jj\x03");
+  EXPECT_NE(result.output.find("A.TXT (j/n) ? j\r\nB.TXT (j/n) ? "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(countLine(1)), std::string::npos) << result.output;
+  EXPECT_FALSE(fs::exists(harness.hostPath('D', "j")));
+  EXPECT_EQ(harness.readHostFile('D', "k"), "second");
 }
 
 TEST_F(CopyDosTest, ReadOnlySourceGivesReadOnlyCopy) {

@@ -168,6 +168,20 @@ TEST_F(CopyZebTest, FullDiskInAJoinDeletesTheJoinedFile) {
   EXPECT_EQ(harness.command("copy a:pq.dat d:"), "Fil ikke fundet\r\n" + countLine(0));
 }
 
+TEST_F(CopyZebTest, FullDiskInAnAppendKeepsTheFirstFile) {
+  addCustomZebDrive(harness, 'A', 10);
+  harness.writeHostFile('C', "x.dat", patternBytes(3000, 3));
+  harness.writeHostFile('C', "big.dat", patternBytes(40000, 4));
+  EXPECT_EQ(harness.command("copy x.dat a:"), countLine(1));
+  harness.config().currentDrive = 'A';
+  const std::string output = harness.command("copy /b x.dat+c:big.dat");
+  EXPECT_NE(output.find("\r\nDisk fuld\r\n" + countLine(0)), std::string::npos) << output;
+  EXPECT_EQ(harness.command("copy x.dat c:back.dat"), countLine(1));
+  const std::string back = harness.readHostFile('C', "back.dat");
+  ASSERT_GE(back.size(), 3000u);
+  EXPECT_EQ(back.substr(0, 3000), patternBytes(3000, 3));
+}
+
 TEST_F(CopyZebTest, FullDirectoryStopsAtTheFileThatFindsNoEntry) {
   // 32 entries, eight of them time-stamp entries: 24 files fit.
   addCustomZebDrive(harness, 'A', 77, 32);

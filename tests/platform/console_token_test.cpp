@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
+
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -23,18 +24,14 @@ std::string slurp(const fs::path& path) {
 
 class ConsoleToken : public ::testing::Test {
  protected:
-  ConsoleToken() {
-    std::random_device random;
-    do {
-      root_ = fs::temp_directory_path() / ("zebsh-token-" + std::to_string(random()));
-    } while (!fs::create_directory(root_));
+  ConsoleToken() : root_(zebsh::testing::makeTemporaryDirectory("zebsh-token")) {
     fs::create_directory(root_ / "c");
   }
   ~ConsoleToken() override {
     for (const char* file : {"pid", "feeder"}) {
       std::system(("kill -9 $(cat '" + (root_ / file).string() + "' 2>/dev/null) 2>/dev/null").c_str());
     }
-    fs::remove_all(root_);
+    zebsh::testing::removeTree(root_);
   }
   std::string zebsh() const {
     return std::string("'") + ZEBSH_BINARY + "' --host-dir '" + (root_ / "queues").string() +

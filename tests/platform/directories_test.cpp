@@ -1,4 +1,6 @@
 // Directories, deletion, renaming, free space and canonical names on DOS drives.
+#include <sys/xattr.h>
+
 #include "platform/dos_errors.h"
 #include "platform_fixture.h"
 
@@ -99,6 +101,17 @@ TEST_F(PlatformTest, AttributesSetAndKept) {
   EXPECT_EQ(p().fileAttributes("f.txt", 1, 0x08), fail(errorAccessDenied));
   EXPECT_EQ(p().fileAttributes("none", 0, 0), fail(errorFileNotFound));
   EXPECT_EQ(p().fileAttributes("con", 0, 0), 0x40);
+}
+
+TEST_F(PlatformTest, HiddenAndSystemOutliveTheSessionInTheExtendedAttribute) {
+  dosWrite("f.txt", "x");
+  EXPECT_EQ(p().fileAttributes("f.txt", 1, 0x06), 0);
+  char text[16] = {};
+  const ssize_t stored = getxattr((c_ / "f.txt").c_str(), "user.DOSATTRIB", text, sizeof text - 1);
+  if (stored < 0) GTEST_SKIP() << "this file system keeps no extended attributes";
+  EXPECT_STREQ(text, "0x6");
+  start();
+  EXPECT_EQ(p().fileAttributes("f.txt", 0, 0), 0x06);
 }
 
 TEST_F(PlatformTest, FreeSpaceInSixteenBitFigures) {

@@ -1,4 +1,6 @@
 // Handles, the system file table and the file services on a DOS drive.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "platform/dos_errors.h"
@@ -44,6 +46,13 @@ TEST_F(PlatformTest, OpenErrors) {
   EXPECT_EQ(p().createFile("ro.txt", 0), fail(errorAccessDenied));
   EXPECT_EQ(p().createFile("sub", 0), fail(errorAccessDenied));
   EXPECT_EQ(p().createFile("new.txt", 0x08), fail(errorAccessDenied));
+}
+
+TEST_F(PlatformTest, HostPipesAreNoFilesAndNeverBlock) {
+  ASSERT_EQ(mkfifo((c_ / "pipe.txt").c_str(), 0644), 0);
+  EXPECT_EQ(p().openFile("pipe.txt", 0), fail(errorAccessDenied));
+  EXPECT_EQ(p().openFile("pipe.txt", 1), fail(errorAccessDenied));
+  EXPECT_EQ(p().createFile("pipe.txt", 0), fail(errorAccessDenied));
 }
 
 TEST_F(PlatformTest, SharingIsEnforcedAmongOpenFiles) {

@@ -1,14 +1,11 @@
 #include "platform_fixture.h"
 
-#include <random>
+#include "support/temp_directory.h"
 
 namespace zebsh::platform::testing {
 
 PlatformTest::PlatformTest() {
-  std::random_device random;
-  do {
-    root_ = fs::temp_directory_path() / ("zebsh-platform-" + std::to_string(random()));
-  } while (!fs::create_directory(root_));
+  root_ = zebsh::testing::makeTemporaryDirectory("zebsh-platform");
   config.queueDirectory = (root_ / "queues").string();
   config.printerFile = (root_ / "prn.txt").string();
   config.auxFile = (root_ / "aux.txt").string();

@@ -1,26 +1,17 @@
 #include "support/shell_harness.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "core/shell_state.h"
 #include "core/startup.h"
 #include "host/host.h"
+#include "support/temp_directory.h"
 
 namespace zebsh::testing {
 namespace fs = std::filesystem;
 namespace {
-
-fs::path makeUniqueDirectory() {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate = fs::temp_directory_path() / ("zebsh-test-" + std::to_string(random()));
-    if (fs::create_directory(candidate)) return candidate;
-  }
-  throw std::runtime_error("no temporary directory for the shell harness");
-}
 
 platform::LocalTime harnessStart() {
   platform::LocalTime t;
@@ -46,7 +37,7 @@ std::string lower(char letter) { return std::string(1, static_cast<char>(letter 
 
 }  // namespace
 
-ShellHarness::ShellHarness() : root_(makeUniqueDirectory()) {
+ShellHarness::ShellHarness() : root_(makeTemporaryDirectory("zebsh-test")) {
   config_.queueDirectory = (root_ / "queues").string();
   config_.printerFile = (root_ / "prn.txt").string();
   config_.auxFile = (root_ / "aux.txt").string();
@@ -54,16 +45,7 @@ ShellHarness::ShellHarness() : root_(makeUniqueDirectory()) {
   addDosDrive('C');
 }
 
-ShellHarness::~ShellHarness() {
-  std::error_code ignored;
-  // Files made read-only by a test must not keep their directory from going.
-  for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
-       it.increment(ignored)) {
-    if (!it->is_symlink(ignored))
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  }
-  fs::remove_all(root_, ignored);
-}
+ShellHarness::~ShellHarness() { removeTree(root_); }
 
 fs::path ShellHarness::addDosDrive(char letter, const std::string& label) {
   const fs::path directory = root_ / lower(letter);

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "platform/zeb/disk_image.h"
+#include "support/temp_directory.h"
 #include "transcript_case.h"
 
 namespace zebsh::testing {
@@ -66,21 +66,8 @@ std::string replaceRoot(std::string text, const std::string& root) {
 
 class Transcript : public ::testing::TestWithParam<Loaded> {
  protected:
-  Transcript() {
-    std::random_device random;
-    do {
-      root_ = fs::temp_directory_path() / ("zebsh-transcript-" + std::to_string(random()));
-    } while (!fs::create_directory(root_));
-  }
-  ~Transcript() override {
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
-      if (!it->is_symlink(ignored))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(root_, ignored);
-  }
+  Transcript() : root_(makeTemporaryDirectory("zebsh-transcript")) {}
+  ~Transcript() override { removeTree(root_); }
 
   fs::path hostPathOf(const std::string& drivePath) const {
     std::string rest = drivePath.substr(2);

@@ -1,0 +1,13 @@
+// Temporary directories for tests: a fresh one per user of it, and its removal with whatever a
+// test left in it (read-only files and directories included).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zebsh::testing {
+
+std::filesystem::path makeTemporaryDirectory(const std::string& prefix);
+void removeTree(const std::filesystem::path& root);
+
+}  // namespace zebsh::testing
