@@ -24,7 +24,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # The host queues and data of these runs live here, apart from any shell the user has running.
 queues="$work/queues"
-mkdir -p "$queues" "$work/home"
+mkdir -p "$queues" "$work/home/data" "$work/home/run"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home/run"
 
 shell_run() {  # shell_run LOG ARGS...: one zebsh run; its console output goes to LOG

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "console/fake_host.h"
 #include "console/output.h"
 #include "console/parsing.h"
 #include "core/recovery.h"
 #include "core/shell_state.h"
+#include "support/fake_host.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 
 #include "core/recovery.h"
 #include "core/shell_state.h"
-#include "fs/fake_host.h"
 #include "fs/file_access.h"
 #include "host/native_services.h"
+#include "support/fake_host.h"
 
 namespace {
 
 using zebsh::testing::FakeGeometry;
-using zebsh::testing::MediaFakeHost;
+using zebsh::testing::FakeHost;
 
 // Reads what the layer offers, at most a bounded amount (a damaged size may be huge).
 void readFile(const char* path) {
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FakeGeometry formats[] = {zebsh::testing::sssd8Format(), zebsh::testing::hd4mFormat(),
                                          zebsh::testing::dd5Format(),
                                          FakeGeometry{512, 4, 301, 0, 2048, 64, 0}};
-  MediaFakeHost host;
+  FakeHost host;
   const FakeGeometry& geometry = formats[data[0] % 4];
   host.addZebDrive(0, geometry);
   std::size_t at = 1;

@@ -4,6 +4,7 @@
 
 #include "commands/copy_devices.h"
 #include "console/output.h"
+#include "console/parsing.h"
 #include "core/shell_state.h"
 #include "fs/zeb_names.h"
 #include "host/host.h"

@@ -1,5 +1,7 @@
 #include "core/recovery.h"
 
+#include <exception>
+
 #include "core/shell_state.h"
 #include "host/host.h"
 
@@ -21,6 +23,9 @@ bool onBreak() {
     shell.breakHeld = true;
     return false;
   }
+  // A command already on its way out (its clean-up closing files while the exit unwinds) is
+  // being abandoned anyway; leaving from inside that clean-up would end the whole program.
+  if (std::uncaught_exceptions() > 0) return false;
   interruptCommand(0x100);
 }
 

@@ -93,11 +93,14 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   uint32_t environmentSize = 0;
   bool formats = false;
   app.add_option("--drive", drives, "DOS drive X on a host directory, with a volume label, read-only")
-      ->type_name("X=DIR[,label=NAME][,ro]");
+      ->type_name("X=DIR[,label=NAME][,ro]")
+      ->allow_extra_args(false);
   app.add_option("--zeb", zebs, "ZEB drive X on a disk image (see --formats for the settings)")
-      ->type_name("X=IMAGE[,...]");
+      ->type_name("X=IMAGE[,...]")
+      ->allow_extra_args(false);
   app.add_option("--current", current, "the current drive at start")->type_name("X");
-  app.add_option("--env", environment, "an environment entry (repeatable)")->type_name("NAME=VALUE");
+  app.add_option("--env", environment, "an environment entry (repeatable)")->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
   app.add_option("--env-size", environmentSize, "size of the environment block (default 512)")
       ->type_name("BYTES")
       ->check(CLI::Range(16, 32768));

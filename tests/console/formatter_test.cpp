@@ -10,7 +10,7 @@
 #include "console/output.h"
 #include "core/recovery.h"
 #include "core/shell_state.h"
-#include "fake_host.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {

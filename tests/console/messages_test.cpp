@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/shell_state.h"
-#include "fake_host.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/recovery.h"
 #include "core/shell_state.h"
-#include "fake_host.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {

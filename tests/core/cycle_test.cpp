@@ -9,12 +9,12 @@
 #include "core/command_input.h"
 #include "core/recovery.h"
 #include "core/shell_state.h"
-#include "core_fake_host.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {
 
-using testing::CoreFakeHost;
+using testing::FakeHost;
 using testing::runShell;
 
 struct Split {
@@ -86,19 +86,19 @@ TEST(Recovery, EachCodeHasItsAction) {
       {7, "\r\r\nLONGJMP Error 7\r\r\n"},
   };
   for (const Case& c : cases) {
-    CoreFakeHost host;
+    FakeHost host;
     shell.newlineOwed = true;
     recover(c.code);
-    EXPECT_EQ(host.output, c.output) << c.code;
+    EXPECT_EQ(host.output(), c.output) << c.code;
     EXPECT_EQ(shell.newlineOwed, c.code == 0) << c.code;
   }
 }
 
 TEST(Recovery, AbortClosesTheFirstTwoCommandHandles) {
-  CoreFakeHost host;
+  FakeHost host;
   recover(Abort);
   EXPECT_EQ(host.closedHandles, (std::vector<uint8_t>{5, 6}));
-  EXPECT_EQ(host.output, "");
+  EXPECT_EQ(host.output(), "");
 }
 
 TEST(Recovery, RaisingZeroRaisesAbort) {
@@ -112,15 +112,15 @@ TEST(Recovery, RaisingZeroRaisesAbort) {
 }
 
 TEST(Breaks, BeforeTheFirstTurnAreHeldAndDoNotLoseTheStartupCommand) {
-  CoreFakeHost host;
+  FakeHost host;
   host.breakPending = true;  // Ctrl-C while the shell starts up: taken when it reads its settings
   EXPECT_EQ(runShell(host, "/C ver"), 0);
   EXPECT_FALSE(host.breakPending) << "the break reached the shell during start-up";
-  EXPECT_NE(host.output.find("Tarvex Orto Release"), std::string::npos) << host.output;
+  EXPECT_NE(host.output().find("Tarvex Orto Release"), std::string::npos) << host.output();
 }
 
 TEST(Breaks, ForAnotherProcessAskTheHostToEndIt) {
-  CoreFakeHost host;
+  FakeHost host;
   shell.programSegment = 0x1000;
   shell.recoveryPointRecorded = true;
   host.currentProcessSegment = 0x4000;
@@ -128,8 +128,30 @@ TEST(Breaks, ForAnotherProcessAskTheHostToEndIt) {
   EXPECT_EQ(shell.lastReturnCode, 0);
 }
 
+// A break that arrives while a command's clean-up runs during the exit must not leave from
+// inside that clean-up (which would end the program); the command is abandoned already.
+TEST(Breaks, DuringTheUnwindingOfAnAbandonedCommandAreAbsorbed) {
+  FakeHost host;
+  shell.programSegment = host.currentProcessSegment;
+  shell.recoveryPointRecorded = true;
+  struct CleanUpThatSeesABreak {
+    bool* answer;
+    ~CleanUpThatSeesABreak() { *answer = onBreak(); }
+  };
+  bool answer = true;
+  uint16_t code = 0;
+  try {
+    CleanUpThatSeesABreak cleanUp{&answer};
+    raiseRecovery(NameTooLong);
+  } catch (const RecoveryExit& exit) {
+    code = exit.code;
+  }
+  EXPECT_EQ(code, NameTooLong) << "the exit in flight is the one that arrives";
+  EXPECT_FALSE(answer);
+}
+
 TEST(Cycle, TheFirstConsoleReadOffersNoTemplateAndLaterReadsThePreviousLine) {
-  CoreFakeHost host;
+  FakeHost host;
   host.lines = {"rem one", "rem two", "exit"};
   EXPECT_EQ(runShell(host, std::string(120, 'z').c_str()), 0);
   ASSERT_EQ(host.templates.size(), 3u);

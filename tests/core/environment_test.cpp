@@ -7,12 +7,12 @@
 #include <string>
 
 #include "core/shell_state.h"
-#include "core_fake_host.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {
 
-using testing::CoreFakeHost;
+using testing::FakeHost;
 
 // A 64-byte block: an entry of L bytes (NUL included) fits while entries + L + 2 <= 64.
 TEST(EnvironmentAppend, FitsExactlyWhenTwoNulsStillFollow) {
@@ -28,7 +28,7 @@ TEST(EnvironmentAppend, FitsExactlyWhenTwoNulsStillFollow) {
       {"", "B=" + std::string(60, 'y'), 1},
   };
   for (const Case& c : cases) {
-    CoreFakeHost host;
+    FakeHost host;
     if (c.existing.empty()) {
       host.setEnvironment({});
     } else {
@@ -42,7 +42,7 @@ TEST(EnvironmentAppend, FitsExactlyWhenTwoNulsStillFollow) {
 }
 
 TEST(EnvironmentRemove, MovesTheFollowingEntriesDown) {
-  CoreFakeHost host;
+  FakeHost host;
   host.setEnvironment({"A=1", "PATH=C:\\", "B=2"});
   EXPECT_EQ(removeEnvVar("PATH="), 0);
   EXPECT_EQ(host.environmentEntries(), "A=1|B=2");
@@ -52,7 +52,7 @@ TEST(EnvironmentRemove, MovesTheFollowingEntriesDown) {
 }
 
 TEST(EnvironmentLookup, NamesMatchExactlyWithTheirEqualsSign) {
-  CoreFakeHost host;
+  FakeHost host;
   host.setEnvironment({"PATHX=no", "path=lower", "PATH=yes"});
   char value[16];
   EXPECT_EQ(getEnvVar("PATH=", value, sizeof value), 3);
@@ -66,7 +66,7 @@ TEST(EnvironmentLookup, NamesMatchExactlyWithTheirEqualsSign) {
 }
 
 TEST(EnvironmentLookup, ABlockWithoutItsEndIsNeverReadPastItsSize) {
-  CoreFakeHost host;
+  FakeHost host;
   std::fill(host.environment.begin(), host.environment.end(), 'A');  // no NUL at all
   char value[8];
   EXPECT_EQ(getEnvVar("B=", value, sizeof value), -1);
@@ -75,10 +75,10 @@ TEST(EnvironmentLookup, ABlockWithoutItsEndIsNeverReadPastItsSize) {
 }
 
 TEST(EnvironmentSet, MessagesForAnUnusableAndAFullBlock) {
-  CoreFakeHost host;
+  FakeHost host;
   host.setEnvironment({"OLD=value"});
   EXPECT_EQ(setEnvVar("OLD=", std::string(70, 'v').c_str()), -8);
-  EXPECT_EQ(host.output, "For lidt plads i environment");
+  EXPECT_EQ(host.output(), "For lidt plads i environment");
   EXPECT_TRUE(shell.newlineOwed);
   EXPECT_EQ(host.environmentEntries(), "") << "the old value is gone too";
 
@@ -89,11 +89,11 @@ TEST(EnvironmentSet, MessagesForAnUnusableAndAFullBlock) {
   };
   for (const Control& c :
        {Control{'Z', 0x1000, true}, Control{'X', 0x1000, false}, Control{'M', 0x2222, false}}) {
-    host.output.clear();
+    host.writes.clear();
     host.setEnvironment({"A=0"});
     host.setEnvironmentControl(c.signature, c.owner);
     EXPECT_EQ(setEnvVar("A=", "1"), c.usable ? 0 : -10) << c.signature;
-    EXPECT_EQ(host.output, c.usable ? "" : "Fejl i environment");
+    EXPECT_EQ(host.output(), c.usable ? "" : "Fejl i environment");
     char value[4];
     EXPECT_EQ(getEnvVar("A=", value, sizeof value), 1) << "lookups search even an unusable block";
   }

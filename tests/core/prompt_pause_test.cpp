@@ -7,12 +7,12 @@
 #include "core/prompt.h"
 #include "core/recovery.h"
 #include "core/shell_state.h"
-#include "core_fake_host.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {
 
-using testing::CoreFakeHost;
+using testing::FakeHost;
 
 TEST(PromptCodes, EachCodeAndItsCaseInsensitiveLetter) {
   struct Case {
@@ -29,67 +29,67 @@ TEST(PromptCodes, EachCodeAndItsCaseInsensitiveLetter) {
       {"a$Pb", "aD:\\GAMES\\OLDb"},
   };
   for (const Case& c : cases) {
-    CoreFakeHost host;
+    FakeHost host;
     host.directory = "GAMES\\OLD";
     host.countryInfo(shell.countryInfo);
     shell.currentDrive = 3;
     shell.currentUser = 3;
     printPromptTemplate(c.templateText);
-    EXPECT_EQ(host.output, c.output) << c.templateText;
+    EXPECT_EQ(host.output(), c.output) << c.templateText;
   }
 }
 
 TEST(PromptCodes, DirectoryKeepsTheSeparatorsTheHostReports) {
-  CoreFakeHost host;
+  FakeHost host;
   host.directory = "X\\Y";
   shell.pathSeparator = '/';
   shell.pathSeparatorText[0] = '/';
   printPromptTemplate("$p");
-  EXPECT_EQ(host.output, "A:/X\\Y");
+  EXPECT_EQ(host.output(), "A:/X\\Y");
 }
 
 TEST(PromptDisplay, AnInterruptedDisplayMakesTheNextOneUseTheFallback) {
-  CoreFakeHost host;
+  FakeHost host;
   shell.echoOn = true;
   shell.currentDrive = 1;
   host.directoryFails = true;  // the directory lookup is abandoned with Abort
   EXPECT_THROW(showPrompt(), RecoveryExit);
   host.directoryFails = false;
-  host.output.clear();
+  host.writes.clear();
   showPrompt();
-  EXPECT_EQ(host.output, "B>");
-  host.output.clear();
+  EXPECT_EQ(host.output(), "B>");
+  host.writes.clear();
   showPrompt();
-  EXPECT_EQ(host.output, "(ZEB) 0B:\\>");
+  EXPECT_EQ(host.output(), "(ZEB) 0B:\\>");
   shell.echoOn = false;
-  host.output.clear();
+  host.writes.clear();
   showPrompt();
-  EXPECT_EQ(host.output, "");
+  EXPECT_EQ(host.output(), "");
 }
 
 TEST(Pause, ReadsItsKeyFromTheConsoleEvenWhenInputIsRedirected) {
-  CoreFakeHost host;
+  FakeHost host;
   host.handleTable[0] = 7;  // standard input is a file
   host.keys = "x";
   char none[1] = {};
   pauseCommand(none, none);
   EXPECT_EQ(host.keyEntries, std::vector<uint8_t>{1}) << "the key came through the console's entry";
   EXPECT_EQ(host.handleTable[0], 7) << "and standard input was put back";
-  EXPECT_EQ(host.output, "Tryk p} en tast n}r du er klar . . .\r" + std::string(36, ' ') + "\r");
+  EXPECT_EQ(host.output(), "Tryk p} en tast n}r du er klar . . .\r" + std::string(36, ' ') + "\r");
 }
 
 TEST(Pause, DoesNothingWhenOutputIsNotTheConsole) {
-  CoreFakeHost host;
-  host.outputIsFile = true;
+  FakeHost host;
+  host.deviceWords[1] = 0x02;  // handle 1 is a file, not the console
   host.keys = "x";
   char none[1] = {};
   pauseCommand(none, none);
-  EXPECT_EQ(host.output, "");
+  EXPECT_EQ(host.output(), "");
   EXPECT_EQ(host.keysRead, 0u);
 }
 
 TEST(Pause, CtrlCInterruptsLikeCtrlBreakAndStillPutsInputBack) {
-  CoreFakeHost host;
+  FakeHost host;
   host.handleTable[0] = 7;
   host.keys = "\x03";
   char none[1] = {};

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "core/shell_state.h"
-#include "core_fake_host.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {
 
-using testing::CoreFakeHost;
+using testing::FakeHost;
 using testing::runShell;
 
 std::string startupText() { return reinterpret_cast<const char*>(shell.inputBuffer); }
@@ -37,7 +37,7 @@ TEST(StartupText, TailSwitchesAndTheAppendedCommand) {
       {"dir /C", "dir /C!echo on"},  // switches count only before the command
   };
   for (const Case& c : cases) {
-    CoreFakeHost host;
+    FakeHost host;
     initialiseShell(c.tail);
     EXPECT_EQ(startupText(), c.text) << "tail '" << c.tail << "'";
     EXPECT_EQ(shell.pendingText, reinterpret_cast<char*>(shell.inputBuffer));
@@ -45,13 +45,13 @@ TEST(StartupText, TailSwitchesAndTheAppendedCommand) {
 }
 
 TEST(StartupText, ALongTailIsCutSoTheEndingStillFits) {
-  CoreFakeHost host;
+  FakeHost host;
   initialiseShell(std::string(127, 'a').c_str());
   EXPECT_EQ(startupText(), std::string(123, 'a') + "!echo on");
 }
 
 TEST(StartupSettings, SwitchCharacterOtherThanSlashMakesTheSeparatorASlash) {
-  CoreFakeHost host;
+  FakeHost host;
   host.switchChar = '-';
   initialiseShell("");
   EXPECT_EQ(shell.pathSeparator, '/');
@@ -59,18 +59,18 @@ TEST(StartupSettings, SwitchCharacterOtherThanSlashMakesTheSeparatorASlash) {
 }
 
 TEST(ConsoleToken, FirstShellMakesTheQueueAndExitGivesTheTokenBack) {
-  CoreFakeHost host;
+  FakeHost host;
   EXPECT_EQ(runShell(host, "/C"), 0);
   EXPECT_TRUE(host.consoleQueueExists);
   EXPECT_EQ(host.consoleTokens(), 1) << "EXIT wrote the token back";
 }
 
 TEST(Exit, HandsTheBreakSettingToTheHost) {
-  CoreFakeHost host;
+  FakeHost host;
   host.lines = {"break off", "exit"};
   EXPECT_EQ(runShell(host, ""), 0);
   EXPECT_EQ(host.breakChecking, 0);
-  CoreFakeHost second;
+  FakeHost second;
   EXPECT_EQ(runShell(second, "/C"), 0);
   EXPECT_EQ(second.breakChecking, 1);
 }

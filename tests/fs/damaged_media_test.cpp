@@ -7,21 +7,21 @@
 
 #include "core/recovery.h"
 #include "core/shell_state.h"
-#include "fake_host.h"
 #include "fs/file_access.h"
 #include "layer_helpers.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {
 
 using testing::FakeGeometry;
-using testing::MediaFakeHost;
+using testing::FakeHost;
 
 TEST(DamagedMedia, GarbageDirectoriesGiveBoundedAnswers) {
   const FakeGeometry formats[] = {testing::sssd8Format(), testing::hd4mFormat(), testing::dd5Format()};
   for (uint32_t seed = 1; seed <= 30; ++seed) {
     const FakeGeometry& geometry = formats[seed % 3];
-    MediaFakeHost host;
+    FakeHost host;
     host.addZebDrive(0, geometry);
     const std::vector<uint8_t> garbage =
         testing::patternBytes(geometry.directoryBlocks() * geometry.blockSize, seed);

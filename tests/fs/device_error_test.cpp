@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "core/shell_state.h"
-#include "fake_host.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {
 
-using testing::MediaFakeHost;
+using testing::FakeHost;
 
 TEST(DeviceDialogue, OffersOnlyTheAllowedAnswers) {
   const struct {
@@ -28,12 +28,12 @@ TEST(DeviceDialogue, OffersOnlyTheAllowedAnswers) {
       {0x00, "rA", answerAbort, "Abort ? ", 2},
   };
   for (const auto& c : cases) {
-    MediaFakeHost host;
+    FakeHost host;
     host.keys = c.keys;
     EXPECT_EQ(askDeviceAction(c.allowed), c.answer) << c.keys;
     std::string expected;
     for (int i = 0, k = 0; i < c.asked; ++i) expected += std::string(c.question) + c.keys[k++] + "\r\n";
-    EXPECT_EQ(host.console, expected) << c.keys;
+    EXPECT_EQ(host.console(), expected) << c.keys;
     EXPECT_FALSE(host.keysRanOut);
   }
 }
@@ -58,34 +58,34 @@ TEST(DeviceDialogue, NamesTheErrorTheDirectionAndTheDrive) {
       {-76, 0, 0, 0x2A, "Server 2A:: Network Request has Timed-Out"},
   };
   for (const auto& c : cases) {
-    MediaFakeHost host;
+    FakeHost host;
     host.keys = "a";
     EXPECT_EQ(reportDeviceError(c.error, 0x30, c.drive, c.direction, c.server), answerAbort);
-    EXPECT_EQ(host.console, std::string("\r\n") + c.line + "\r\nAbort, Retry, Ignore ? a\r\n") << c.error;
+    EXPECT_EQ(host.console(), std::string("\r\n") + c.line + "\r\nAbort, Retry, Ignore ? a\r\n") << c.error;
   }
 }
 
 TEST(DeviceDialogue, TalksToTheConsoleWhileOutputIsRedirected) {
-  MediaFakeHost host;
-  host.handles[0] = 7;
-  host.handles[1] = 9;
+  FakeHost host;
+  host.handleTable[0] = 7;
+  host.handleTable[1] = 9;
   host.keys = "r";
   EXPECT_EQ(reportDeviceError(-23, 0x30, 0, 0, 0xFF), answerRetry);
-  EXPECT_NE(host.console.find("Data error reading drive A"), std::string::npos);
-  EXPECT_TRUE(host.redirected.empty());
-  EXPECT_EQ(host.handles[0], 7);
-  EXPECT_EQ(host.handles[1], 9);
+  EXPECT_NE(host.console().find("Data error reading drive A"), std::string::npos);
+  EXPECT_TRUE(host.redirected().empty());
+  EXPECT_EQ(host.handleTable[0], 7);
+  EXPECT_EQ(host.handleTable[1], 9);
 }
 
 TEST(DeviceDialogue, FailsSilentlyInsideACommandWhenFailIsAllowed) {
-  MediaFakeHost host;
+  FakeHost host;
   shell.commandRunning = true;
   EXPECT_EQ(reportDeviceError(-21, 0x38, 0, 0, 0xFF), answerFail);
-  EXPECT_TRUE(host.console.empty());
+  EXPECT_TRUE(host.console().empty());
   shell.commandRunning = false;
   host.keys = "f";
   EXPECT_EQ(reportDeviceError(-21, 0x38, 0, 0, 0xFF), answerFail);
-  EXPECT_NE(host.console.find("Abort, Retry, Ignore, Fail ? f"), std::string::npos);
+  EXPECT_NE(host.console().find("Abort, Retry, Ignore, Fail ? f"), std::string::npos);
 }
 
 }  // namespace

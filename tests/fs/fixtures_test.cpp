@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "core/shell_state.h"
-#include "fake_host.h"
 #include "fs/file_access.h"
 #include "layer_helpers.h"
 #include "platform_layer.h"
 #include "sha256.h"
+#include "support/fake_host.h"
 #include "support/shell_harness.h"
 
 namespace zebsh {
 namespace {
 
-using testing::MediaFakeHost;
+using testing::FakeHost;
 
 const std::string fixtureDir = std::string(ZEBSH_SOURCE_DIR) + "/tests/fixtures/zeb/";
 
@@ -127,11 +127,11 @@ TEST(FixtureImages, ReadAsTheirManifestSays) {
     SCOPED_TRACE(fixture.image);
     const ManifestImage manifest = readManifest(fixture.image);
     ASSERT_EQ(manifest.files.size(), fixture.files);
-    MediaFakeHost host;
+    FakeHost host;
     host.addZebImage(0, fixture.geometry, readImage(fixture.image));
     checkManifestFiles(manifest);
     EXPECT_FALSE(host.keysRanOut);
-    EXPECT_TRUE(host.console.empty()) << host.console;
+    EXPECT_TRUE(host.console().empty()) << host.console();
   }
 }
 

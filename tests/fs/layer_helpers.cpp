@@ -6,6 +6,16 @@
 
 namespace zebsh::testing {
 
+std::vector<uint8_t> patternBytes(std::size_t n, uint32_t seed) {
+  std::vector<uint8_t> bytes(n);
+  uint32_t x = seed * 2654435761u + 12345u;
+  for (auto& b : bytes) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(x >> 16);
+  }
+  return bytes;
+}
+
 void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint16_t chunk) {
   const FileHandle h = fileCreate(path.c_str(), 0);
   ASSERT_EQ(h, zebWriterHandle) << path;

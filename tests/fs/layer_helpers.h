@@ -1,15 +1,19 @@
-// Shared steps of the file-access tests: whole files written and read through the layer, and
-// directory entries built by hand where a layout matters.
+// Shared steps of the file-access tests: whole files written and read through the layer,
+// directory entries built by hand where a layout matters, and file contents to write.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
 #include "fs/file_access.h"
+#include "support/fake_host.h"
 
 namespace zebsh::testing {
+
+// Bytes 0..n-1 of a fixed pseudo-random sequence, so two files of one size differ by seed.
+std::vector<uint8_t> patternBytes(std::size_t n, uint32_t seed);
 
 // Creates the file and writes the bytes in pieces of chunk; the handle's results are checked.
 void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, uint16_t chunk = 4096);

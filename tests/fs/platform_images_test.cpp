@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
 #include "fs/file_access.h"
 #include "layer_helpers.h"
 #include "platform_layer.h"
+#include "support/fake_host.h"
 #include "support/shell_harness.h"
 
 namespace zebsh {

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "core/recovery.h"
-#include "fake_host.h"
 #include "fs/file_access.h"
 #include "host/native_services.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {
 
-using testing::MediaFakeHost;
+using testing::FakeHost;
 
 TEST(TakeDrivePrefix, SplitsTheDriveOff) {
-  MediaFakeHost host;
+  FakeHost host;
   host.currentDrive = 3;
   const struct {
     const char* path;
@@ -34,7 +34,7 @@ TEST(TakeDrivePrefix, SplitsTheDriveOff) {
 }
 
 TEST(ClassifyDrive, ZebOnlyWhenServedByItselfNotExcludedAndMarkedZeb) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   host.addZebDrive(1, testing::sssd8Format());
   host.addZebDrive(4, testing::sssd8Format());
@@ -66,7 +66,7 @@ TEST(ClassifyDrive, ParametersTheLayerCannotWorkWithLeaveTheDriveToDos) {
       {host::dpHighestEntry, 0x00},      // directory of less than a block
   };
   for (const auto& c : cases) {
-    MediaFakeHost host;
+    FakeHost host;
     host.addZebDrive(0, testing::sssd8Format());
     if (c.offset == host::dpHighestEntry) host.patchParameters(0, host::dpHighestEntry + 1, 0);
     host.patchParameters(0, c.offset, c.value);
@@ -75,12 +75,12 @@ TEST(ClassifyDrive, ParametersTheLayerCannotWorkWithLeaveTheDriveToDos) {
 }
 
 TEST(ClassifyDrive, SelectFailureAsksRetryUntilTheDriveAnswers) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   host.setSelectStatus(0, 0x80, 2);
   host.keys = "irr";  // Ignore is not offered: asked again; two retries fail once more, then succeed
   EXPECT_EQ(classifyDrive(0), zebMedium);
-  EXPECT_NE(host.console.find("Not ready error reading drive A\r\nAbort, Retry ? i\r\nAbort, Retry ? r"),
+  EXPECT_NE(host.console().find("Not ready error reading drive A\r\nAbort, Retry ? i\r\nAbort, Retry ? r"),
             std::string::npos);
   EXPECT_FALSE(host.keysRanOut);
   host.setSelectStatus(0, 0x80, -1);
@@ -96,7 +96,8 @@ TEST(ClassifyDrive, SelectFailureAsksRetryUntilTheDriveAnswers) {
 
 // Each operation on a DOS drive is one DOS call with the caller's values, and passes its result on.
 TEST(DosBranch, EveryOperationIsOneDosCall) {
-  MediaFakeHost host;
+  FakeHost host;
+  host.directory = "WORK";
   uint16_t time = 0x1111;
   uint16_t date = 0x2222;
   SearchRecord record;
@@ -136,7 +137,7 @@ TEST(DosBranch, EveryOperationIsOneDosCall) {
 }
 
 TEST(DosBranch, StampsAndFreeSpaceComeBackThroughTheOutputs) {
-  MediaFakeHost host;
+  FakeHost host;
   host.stampResult = {0x7A00, 0x1234};
   uint16_t time = 0;
   uint16_t date = 0;
@@ -156,7 +157,7 @@ TEST(DosBranch, StampsAndFreeSpaceComeBackThroughTheOutputs) {
 }
 
 TEST(DosBranch, DirectoriesFollowTheCurrentDriveNotThePath) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   host.currentDrive = 0;
   EXPECT_EQ(makeDirectory("C:\\NEW"), -13);
@@ -169,7 +170,7 @@ TEST(DosBranch, DirectoriesFollowTheCurrentDriveNotThePath) {
 }
 
 TEST(DosBranch, ZebDriveHasNoCurrentDirectory) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   char cwd[64];
   std::memset(cwd, 'x', sizeof cwd);

@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "core/recovery.h"
-#include "fake_host.h"
 #include "fs/file_access.h"
 #include "fs/zeb_allocation.h"
 #include "layer_helpers.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {
 
+using testing::FakeHost;
 using testing::makeEntry;
-using testing::MediaFakeHost;
 using testing::patternBytes;
 
-int transfers(const MediaFakeHost& host, uint16_t function) {
+int transfers(const FakeHost& host, uint16_t function) {
   int n = 0;
   for (const auto& call : host.diskCalls) n += call.function == function;
   return n;
@@ -37,7 +37,7 @@ TEST(MapHostStatus, TurnsHostAnswersIntoErrorCodes) {
 }
 
 TEST(ZebTransfers, EveryHostDiskCallHoldsTheDiskQueueAndMovesWholeBlocks) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::hd4mFormat());
   testing::writeWholeFile("A:DATA", patternBytes(20000, 1));
   testing::readWholeFile("A:DATA");
@@ -52,7 +52,7 @@ TEST(ZebTransfers, EveryHostDiskCallHoldsTheDiskQueueAndMovesWholeBlocks) {
 }
 
 TEST(ZebTransfers, SectorsFollowTheReservedTracksAndTheBlockSize) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   host.putEntry(0, 0, makeEntry(0, "F          ", 0, 0, 8, {30}, false));
   const std::vector<uint8_t> data = patternBytes(1024, 3);
@@ -67,7 +67,7 @@ TEST(ZebTransfers, SectorsFollowTheReservedTracksAndTheBlockSize) {
 }
 
 TEST(ZebCache, DirectoryBlocksComeFromMemoryUntilTheMediumChanges) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   host.putEntry(0, 0, makeEntry(0, "OLD        ", 0, 0, 0, {}, false));
   SearchRecord record;
@@ -86,7 +86,7 @@ TEST(ZebCache, DirectoryBlocksComeFromMemoryUntilTheMediumChanges) {
 
 TEST(ZebCache, HoldsOnly16KiBOfTheDrive) {
   // hd-4m: 4 KiB blocks, so blocks 0 to 3 of its 8 directory blocks are cached.
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::hd4mFormat());
   SearchRecord record;
   findFirst("A:*.*", 0, record);
@@ -100,7 +100,7 @@ TEST(ZebCache, HoldsOnly16KiBOfTheDrive) {
 }
 
 TEST(ZebCache, TwoKiBBlocksCacheBlocksZeroToSeven) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::dd5Format(), {}, false);
   host.putEntry(0, 0, makeEntry(0, "SEVEN      ", 0, 0, 16, {7}, false));
   host.putEntry(0, 1, makeEntry(0, "EIGHT      ", 0, 0, 16, {8}, false));
@@ -131,7 +131,7 @@ class ZebFaults : public ::testing::Test {
   }
   // Block 30 starts at logical sector 240: track 11, sector 6.
   void failRead(uint16_t status, int attempts) { host.addFault(0, {11, 6, false, status, attempts}); }
-  MediaFakeHost host;
+  FakeHost host;
   std::vector<uint8_t> data;
 };
 
@@ -139,7 +139,7 @@ TEST_F(ZebFaults, RetryRepeatsTheTransfer) {
   failRead(0x1001, 2);
   host.keys = "rR";
   EXPECT_EQ(testing::readWholeFile("A:F"), data);
-  EXPECT_EQ(host.console,
+  EXPECT_EQ(host.console(),
             "\r\nData error reading drive A\r\nAbort, Retry, Ignore ? r\r\n"
             "\r\nData error reading drive A\r\nAbort, Retry, Ignore ? R\r\n");
   EXPECT_FALSE(host.keysRanOut);
@@ -152,7 +152,7 @@ TEST_F(ZebFaults, IgnoreGoesOnAndKeepsTheMarkerOnTheBlock) {
   ASSERT_EQ(h, zebFileHandle);
   uint8_t buffer[100];
   EXPECT_EQ(fileRead(h, buffer, 100), 100);
-  EXPECT_NE(host.console.find("Sector not found reading drive A"), std::string::npos);
+  EXPECT_NE(host.console().find("Sector not found reading drive A"), std::string::npos);
   const int reads = transfers(host, host::diskRead);
   EXPECT_EQ(fileSeek(h, 0, 0), 0);
   EXPECT_EQ(fileRead(h, buffer, 100), 100);  // same block again: no new transfer, no question
@@ -181,15 +181,15 @@ TEST_F(ZebFaults, AbortLeavesThroughTheRecoveryPoint) {
 
 TEST_F(ZebFaults, WriteProtectedMediumIsReportedWhileOutputIsRedirected) {
   host.setWriteProtected(0, true);
-  host.handles[1] = 7;
+  host.handleTable[1] = 7;
   host.keys = "ri";
   const FileHandle h = fileCreate("A:NEW", 0);
   EXPECT_EQ(h, zebWriterHandle);  // Ignore: the entry never reached the disk
-  EXPECT_EQ(host.console,
+  EXPECT_EQ(host.console(),
             "\r\nWrite protect error writing drive A\r\nAbort, Retry, Ignore ? r\r\n"
             "\r\nWrite protect error writing drive A\r\nAbort, Retry, Ignore ? i\r\n");
-  EXPECT_TRUE(host.redirected.empty());
-  EXPECT_EQ(host.handles[1], 7);
+  EXPECT_TRUE(host.redirected().empty());
+  EXPECT_EQ(host.handleTable[1], 7);
   EXPECT_EQ(host.entry(0, 1), std::vector<uint8_t>(32, 0xE5));
 }
 
@@ -198,13 +198,13 @@ TEST_F(ZebFaults, BlocksBeyondTheMediumGoThroughTheDialogue) {
   host.keys = "i";
   std::vector<uint8_t> content = testing::readWholeFile("A:WILD");
   EXPECT_EQ(content.size(), 2048u);
-  EXPECT_NE(host.console.find("Sector not found reading drive A"), std::string::npos);
+  EXPECT_NE(host.console().find("Sector not found reading drive A"), std::string::npos);
   for (const auto& call : host.diskCalls) EXPECT_LT(call.track, 77);
   EXPECT_FALSE(host.keysRanOut);
 }
 
 TEST(ZebMediaChange, AFileBeingWrittenStopsWhenItsMediumChanges) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   testing::writeWholeFile("A:KEEP", patternBytes(3000, 1));
   const FileHandle h = fileCreate("A:NEW", 0);
@@ -220,20 +220,20 @@ TEST(ZebMediaChange, AFileBeingWrittenStopsWhenItsMediumChanges) {
 }
 
 TEST(AllocationVector, WarnsOfBlocksItCannotHold) {
-  MediaFakeHost host;
+  FakeHost host;
   AllocationVector vector;
   vector.markBlock(15999);
-  EXPECT_TRUE(host.console.empty());
+  EXPECT_TRUE(host.console().empty());
   vector.markBlock(16000);
   vector.markBlock(0xFFFF);
-  EXPECT_EQ(host.console.substr(0, 40), "WARNING alu vector exceeded (16000,2000)");
-  EXPECT_NE(host.console.find("(-1,8191)"), std::string::npos);
+  EXPECT_EQ(host.console().substr(0, 40), "WARNING alu vector exceeded (16000,2000)");
+  EXPECT_NE(host.console().find("(-1,8191)"), std::string::npos);
   EXPECT_TRUE(vector.isMarked(15999));
   EXPECT_FALSE(vector.isMarked(16000));
 }
 
 TEST(AllocationVector, FindsTheFirstFreeBlockWithinTheMedium) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   ASSERT_EQ(classifyDrive(0), zebMedium);
   AllocationVector vector;

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "core/shell_state.h"
-#include "fake_host.h"
 #include "fs/file_access.h"
 #include "layer_helpers.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {
 
+using testing::FakeHost;
 using testing::makeEntry;
-using testing::MediaFakeHost;
 using testing::searchNames;
 using Names = std::vector<std::string>;
 
@@ -37,7 +37,7 @@ class ZebDirectory : public ::testing::Test {
     host.putEntry(0, 5, makeEntry(3, "THEIRS  TXT", 0, 5, 1, {24}, false));
     host.putEntry(0, 40, makeEntry(0, "B       TXT", 0, 0, 2, {25}, false));  // in the second block
   }
-  MediaFakeHost host;
+  FakeHost host;
 };
 
 TEST_F(ZebDirectory, SearchReportsEachFileOnceWithItsWholeSize) {
@@ -130,7 +130,7 @@ TEST_F(ZebDirectory, Attributes) {
 }
 
 TEST(ZebFreeSpace, CountsFromTheAllocationVector) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   uint16_t available = 0, bytesPerSector = 0, total = 0;
   EXPECT_EQ(diskFreeSpace(1, available, bytesPerSector, total), 8);
@@ -152,7 +152,7 @@ TEST(ZebFreeSpace, CountsFromTheAllocationVector) {
 }
 
 TEST(ZebFreeSpace, DamagedMapsNeverGiveMoreThanTheMedium) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   // Blocks beyond the medium, blocks of the directory and one block claimed twice.
   host.putEntry(0, 0, makeEntry(0, "BAD     BIN", 0, 0, 128, {250, 1, 0, 7, 7, 255}, false));

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "core/shell_state.h"
-#include "fake_host.h"
 #include "fs/file_access.h"
 #include "layer_helpers.h"
+#include "support/fake_host.h"
 
 namespace zebsh {
 namespace {
 
 using testing::FakeGeometry;
-using testing::MediaFakeHost;
+using testing::FakeHost;
 using testing::patternBytes;
 using testing::readWholeFile;
 using testing::writeWholeFile;
@@ -37,7 +37,7 @@ uint32_t sizeOf(const char* path) {
 
 TEST(ZebRoundTrip, EverySizeOnEveryFormatComesBackByteForByte) {
   for (const Format& format : formats) {
-    MediaFakeHost host;
+    FakeHost host;
     host.addZebDrive(0, format.geometry, "DISK");
     uint32_t seed = 1;
     for (std::size_t size : boundarySizes) {
@@ -57,7 +57,7 @@ TEST(ZebRoundTrip, EverySizeOnEveryFormatComesBackByteForByte) {
 }
 
 TEST(ZebRoundTrip, AFileOfExactlyOneExtentEndsWithTwoEntries) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   writeWholeFile("A:EXACT.BIN", patternBytes(16384, 3));
   const std::vector<uint8_t> first = host.entry(0, 0);
@@ -78,7 +78,7 @@ TEST(ZebRoundTrip, AFileOfExactlyOneExtentEndsWithTwoEntries) {
 }
 
 TEST(ZebRoundTrip, SizeComesFromBlocksRecordsAndTheLastByteCount) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   host.putEntry(0, 0, testing::makeEntry(0, "ODD     BIN", 0, 104, 8, {2}, false));
   std::vector<uint8_t> data = patternBytes(1024, 9);
@@ -92,7 +92,7 @@ TEST(ZebRoundTrip, WordBlockMapsOnAMediumOf300Blocks) {
   // 301 tracks of one 2 KiB block each: highest block 300, so block numbers are words.
   const FakeGeometry geometry{512, 4, 301, 0, 2048, 64, 0};
   ASSERT_EQ(geometry.highestBlock(), 300);
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, geometry);
   // Blocks 1 to 259 taken by hand-placed files, so the next file starts at block 260.
   uint16_t next = 1;
@@ -117,7 +117,7 @@ TEST(ZebRoundTrip, WordBlockMapsOnAMediumOf300Blocks) {
 }
 
 TEST(ZebFileHandles, ReadingBeyondTheEndAndSeeking) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   const std::vector<uint8_t> bytes = patternBytes(3000, 5);
   writeWholeFile("A:SEEK.BIN", bytes);
@@ -142,7 +142,7 @@ TEST(ZebFileHandles, ReadingBeyondTheEndAndSeeking) {
 }
 
 TEST(ZebFileHandles, OneReaderAtATimeAndCreateTakesOverTheWriter) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   writeWholeFile("A:ONE", patternBytes(10, 1));
   writeWholeFile("A:TWO", patternBytes(10, 2));
@@ -171,7 +171,9 @@ TEST(ZebFileHandles, OneReaderAtATimeAndCreateTakesOverTheWriter) {
 }
 
 TEST(ZebFileHandles, FileOpenFindsTheFirstWildcardMatchAndItsStamp) {
-  MediaFakeHost host;
+  FakeHost host;
+  host.date = {1991, 5, 6, 1};
+  host.time = {7, 8, 9, 0};
   host.addZebDrive(0, testing::sssd8Format());
   writeWholeFile("A:B.TXT", patternBytes(7, 1));
   writeWholeFile("A:A.TXT", patternBytes(9, 2));
@@ -187,7 +189,7 @@ TEST(ZebFileHandles, FileOpenFindsTheFirstWildcardMatchAndItsStamp) {
 }
 
 TEST(ZebStamps, CloseStampsTheClockOrTheGivenTime) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   host.time = {13, 45, 30, 0};
   host.date = {1990, 1, 31, 3};
@@ -222,7 +224,7 @@ TEST(ZebStamps, CloseStampsTheClockOrTheGivenTime) {
 TEST(ZebAppend, WritingContinuesAtTheEndAndKeepsTheContent) {
   const std::size_t sizes[] = {0, 100, 1024, 1500, 16384, 16385, 20000};
   for (const Format& format : formats) {
-    MediaFakeHost host;
+    FakeHost host;
     host.addZebDrive(0, format.geometry);
     for (std::size_t size : sizes) {
       const std::vector<uint8_t> old = patternBytes(size, 11);
@@ -252,7 +254,7 @@ TEST(ZebAppend, WritingContinuesAtTheEndAndKeepsTheContent) {
 }
 
 TEST(ZebAppend, OpenForWritingWithoutWritesChangesNothingButAGivenStamp) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   writeWholeFile("A:TOUCH", patternBytes(3000, 1));
   const std::vector<uint8_t> image = host.rawImage(0);
@@ -273,7 +275,7 @@ TEST(ZebAppend, OpenForWritingWithoutWritesChangesNothingButAGivenStamp) {
 }
 
 TEST(ZebAppend, ReadOnlyAndMissingFilesAreRefused) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   std::vector<uint8_t> locked = testing::makeEntry(0, "LOCKED  TXT", 0, 11, 1, {2}, false);
   locked[9] |= 0x80;
@@ -288,7 +290,7 @@ TEST(ZebTwoFiles, CopyLoopsKeepEveryByte) {
   const std::size_t sizes[] = {0, 1, 127, 128, 129, 1024, 2049, 4096, 16383, 16384, 16385, 32768, 50001};
   for (const Format& from : formats) {
     for (const Format& to : formats) {
-      MediaFakeHost host;
+      FakeHost host;
       host.addZebDrive(0, from.geometry);
       host.addZebDrive(1, to.geometry);
       for (std::size_t size : sizes) {
@@ -318,7 +320,7 @@ TEST(ZebTwoFiles, CopyLoopsKeepEveryByte) {
 
 TEST(ZebLimits, AFullDiskLeavesWhatWasThereIntact) {
   for (const Format& format : formats) {
-    MediaFakeHost host;
+    FakeHost host;
     host.addZebDrive(0, format.geometry);
     const std::vector<uint8_t> keep = patternBytes(5000, 1);
     writeWholeFile("A:KEEP", keep);
@@ -349,7 +351,7 @@ TEST(ZebLimits, AFullDiskLeavesWhatWasThereIntact) {
 }
 
 TEST(ZebLimits, AFileWhoseLastBlockIsFullStillClosesOnAFullDisk) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   uint16_t available = 0, bytesPerSector = 0, total = 0;
   diskFreeSpace(1, available, bytesPerSector, total);
@@ -366,7 +368,7 @@ TEST(ZebLimits, AFileWhoseLastBlockIsFullStillClosesOnAFullDisk) {
 }
 
 TEST(ZebLimits, AFullDirectoryRefusesTheCreateAndKeepsTheFiles) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), "LABEL");
   int created = 0;
   for (;; ++created) {
@@ -395,7 +397,7 @@ TEST(ZebLimits, AFullDirectoryRefusesTheCreateAndKeepsTheFiles) {
 }
 
 TEST(ZebUsers, OtherUsersFilesAreInvisibleAndUntouched) {
-  MediaFakeHost host;
+  FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   shell.currentUser = 5;
   const FileHandle h = fileCreate("A:SHARED.TXT", 0);

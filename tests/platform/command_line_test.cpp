@@ -51,6 +51,22 @@ TEST(CommandLine, OptionsAndTheTail) {
   EXPECT_EQ(line.tail, "/C dir -w x") << "options end at the first word of the tail";
 }
 
+// A repeatable option takes one value each time, so the tail may follow it directly.
+TEST(CommandLine, TheTailMayFollowARepeatableOption) {
+  const std::string dir = std::filesystem::temp_directory_path().string();
+  const std::string first = "d=" + dir, second = "e=" + dir;
+  for (const char* option : {"--drive", "--env", "--zeb"}) {
+    CommandLine line;
+    const bool env = std::string(option) == "--env";
+    ASSERT_EQ(parse({option, env ? "A=1" : first.c_str(), option, env ? "B=2" : second.c_str(), "/C", "dir",
+                     "a:"},
+                    line),
+              "")
+        << option;
+    EXPECT_EQ(line.tail, "/C dir a:") << option;
+  }
+}
+
 TEST(CommandLine, DoubleDashStartsTheTail) {
   CommandLine line;
   ASSERT_EQ(parse({"--", "--drive", "x"}, line), "");

@@ -29,7 +29,8 @@ class ShellHarness {
   std::filesystem::path addZebDrive(char letter, const std::string& format, const std::string& label = {},
                                     bool stamps = true);
   // A ZEB drive on a copy of an existing image (such as a fixture); returns the copy's path.
-  std::filesystem::path addZebImage(char letter, const std::filesystem::path& image, const std::string& format);
+  std::filesystem::path addZebImage(char letter, const std::filesystem::path& image,
+                                    const std::string& format);
 
   // Writes a host file below a drive's directory (path relative to it, "/" separated).
   void writeHostFile(char letter, const std::string& relativePath, const std::string& bytes);
