@@ -48,7 +48,7 @@ int parseSwitches(char* text, const char* letters, uint16_t& mask, bool tolerant
 // it. dest holds at least pathTokenMax + 1 bytes; a longer token abandons the command with
 // NameTooLong.
 char* scanPathToken(char* dest, char* src, bool allowWildcards);
-// Completes spec into a search specification ("*.*" for a drive, a directory or a trailing
+// Completes spec into a search pattern ("*.*" for a drive, a directory or a trailing
 // separator) and checks that it matches. 0, or -1 after the message. spec holds at least
 // pathTokenMax + 5 bytes; a spec longer than pathTokenMax abandons the command with NameTooLong.
 int prepareSearchSpec(char* spec, uint16_t attributes, bool mustMatch);

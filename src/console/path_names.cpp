@@ -1,5 +1,5 @@
-// Path tokens, drive prefixes, the directory and name parts of a path, and search
-// specifications.
+// Path tokens, drive prefixes, the directory and name parts of a path, and
+// search patterns.
 #include <cstring>
 
 #include "console/messages.h"

@@ -1,4 +1,4 @@
-// Wildcard target names, search specifications and terminal control strings.
+// Wildcard target names, search patterns and terminal control strings.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -93,7 +93,7 @@ struct SpecCase {
   const char* message;
 };
 
-TEST_F(SearchSpecs, CompletesAndChecksSpecifications) {
+TEST_F(SearchSpecs, CompletesAndChecksSearchPatterns) {
   const SpecCase cases[] = {
       {"", true, 0, 0, "*.*", true, ""},
       {"B:", true, 0, 0, "B:*.*", true, ""},

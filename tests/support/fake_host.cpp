@@ -223,6 +223,8 @@ std::string FakeHost::environmentEntries() const {
 }
 
 // --- DOS file system ---
+// Unless dosResult says otherwise, each call fails as it would on a drive without the file:
+// 2 file not found, 3 path not found, 5 access denied, 6 invalid handle, 18 no more files.
 
 int32_t FakeHost::logged(const std::string& call, const std::string& arguments, int32_t answer) {
   dosCalls.push_back(call + " " + arguments);
@@ -262,8 +264,11 @@ int64_t FakeHost::seekFile(uint16_t handle, uint8_t origin, int32_t offset) {
 }
 
 int16_t FakeHost::fileAttributes(const char* path, uint8_t set, uint16_t attributeBits) {
-  const auto found = attributes.find(upperCased(path));
-  const int32_t answer = set != 0 ? -5 : found == attributes.end() ? -2 : found->second;
+  int32_t answer = -5;  // setting them is refused
+  if (set == 0) {
+    const auto found = attributes.find(upperCased(path));
+    answer = found == attributes.end() ? -2 : found->second;
+  }
   return static_cast<int16_t>(
       logged("attributes",
              std::string(path) + " " + std::to_string(set) + " " + std::to_string(attributeBits), answer));
