@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ struct HostEntry {
 
 // The entries of a host directory that DOS can see, sorted by DOS name: names that are valid
 // 8.3 names, of names equal but for case the first in byte order, and no symbolic link whose
-// target is missing or lies outside root.
-std::vector<HostEntry> visibleEntries(const std::string& directory, const std::string& root);
+// target is missing or lies outside root. Listings are kept between calls while the directory
+// is unchanged, so a search that steps through a directory does not read it again each step.
+using VisibleEntries = std::shared_ptr<const std::vector<HostEntry>>;
+VisibleEntries visibleEntries(const std::string& directory, const std::string& root);
 
 // The entry of directory that answers to a canonical DOS name, if any.
 std::optional<HostEntry> findEntry(const std::string& directory, const std::string& root,

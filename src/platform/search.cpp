@@ -1,6 +1,7 @@
 // Directory searches (4Eh/4Fh). The record at the transfer address holds the number of the
 // search in the platform's table, so that several searches can run at once; a search goes on
 // after the last name it reported, so entries deleted between two calls skip nothing.
+#include <algorithm>
 #include <cstring>
 
 #include "host/host.h"
@@ -83,8 +84,13 @@ bool nextMatch(Platform::Impl& p, SearchState& state, Found& found) {
     }
   }
   const Drive& drive = p.drives[state.drive];
-  for (const HostEntry& entry : visibleEntries(state.directoryPath, drive.root)) {
-    if (entry.dosName <= state.lastKey) continue;
+  const VisibleEntries entries = visibleEntries(state.directoryPath, drive.root);
+  // The listing is sorted by DOS name: the search goes on just after the last name it gave.
+  const auto after =
+      std::upper_bound(entries->begin(), entries->end(), state.lastKey,
+                       [](const std::string& key, const HostEntry& e) { return key < e.dosName; });
+  for (auto it = after; it != entries->end(); ++it) {
+    const HostEntry& entry = *it;
     if (!matchesPattern(state.pattern, paddedName(entry.dosName))) continue;
     const std::string path = joinHost(state.directoryPath, entry.hostName);
     Found candidate = describe(p, entry.dosName, path);

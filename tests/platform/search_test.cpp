@@ -1,5 +1,6 @@
 // Directory searches: attribute selection, patterns, the label, "." and "..", the record layout
 // and several searches at once.
+#include <chrono>
 #include <cstring>
 
 #include "host/host.h"
@@ -40,6 +41,35 @@ TEST_F(SearchTest, AttributesAddHiddenSystemAndDirectories) {
   EXPECT_EQ(p().fileAttributes("hidden.txt", 0, 0), 0x22);
   EXPECT_EQ(p().fileAttributes("ro.txt", 0, 0), 0x21);
   EXPECT_EQ(p().fileAttributes("dir", 0, 0), 0x10);
+}
+
+// Listings are kept while a directory is unchanged; whatever changes it afterwards, through DOS
+// or behind the shell's back, shows in the next search.
+TEST_F(SearchTest, ChangesAfterAKeptListingAreSeen) {
+  write(c_ / "one.txt", "1");
+  write(c_ / "link.txt", "1");
+  // A directory last changed long ago, so its listing is kept.
+  fs::last_write_time(c_, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  EXPECT_EQ(names("*.*", 0), (Names{"LINK.TXT", "ONE.TXT"}));
+  write(c_ / "two.txt", "2");
+  EXPECT_EQ(names("*.*", 0), (Names{"LINK.TXT", "ONE.TXT", "TWO.TXT"})) << "a file another program wrote";
+  ASSERT_EQ(p().deleteFile("one.txt"), 0);
+  EXPECT_EQ(names("*.*", 0), (Names{"LINK.TXT", "TWO.TXT"}));
+  // A link whose target moves out of the drive disappears although its directory is unchanged.
+  const fs::path outside = root_ / "outside";
+  fs::create_directories(outside);
+  write(outside / "x.txt", "secret");
+  fs::create_directories(c_ / "sub");
+  fs::create_directories(c_ / "hop");
+  write(c_ / "sub" / "x.txt", "x");
+  fs::create_directory_symlink(c_ / "sub", c_ / "hop" / "via");
+  fs::remove(c_ / "link.txt");
+  fs::create_symlink(c_ / "hop" / "via" / "x.txt", c_ / "link.txt");
+  fs::last_write_time(c_, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  EXPECT_EQ(names("*.*", 0), (Names{"LINK.TXT", "TWO.TXT"}));
+  fs::remove(c_ / "hop" / "via");
+  fs::create_directory_symlink(outside, c_ / "hop" / "via");
+  EXPECT_EQ(names("*.*", 0), (Names{"TWO.TXT"})) << "the link now leads out of the drive";
 }
 
 TEST_F(SearchTest, DotEntriesInSubdirectoriesOnly) {
