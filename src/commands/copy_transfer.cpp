@@ -40,8 +40,8 @@ void takeDestination(FileHandle handle, const char* path, bool appended, CopySta
   state.destinationName = path;
 }
 
-// A file the sources were being added to ends again where its own data ended. A write of
-// nothing sets a DOS file's end; a ZEB file takes no write before its end, and its data stays.
+// A file the sources were being added to ends again where its own data ended: a write of
+// nothing sets the file's end at the position.
 void cutBackAppended(CopyState& state) {
   if (fileSeek(state.destinationHandle, state.appendStart, fromStart) < 0) return;
   fileWrite(state.destinationHandle, state.transferBuffer, 0);

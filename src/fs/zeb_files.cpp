@@ -56,19 +56,22 @@ void writeEntry(const ZebOpenFile& file) {
   writeZebBlock(file.drive, file.entryPlace.block, dir);
 }
 
-void clearMapFrom(ZebOpenFile& file, uint16_t slot) {
-  for (uint8_t s = static_cast<uint8_t>(slot); s < file.drive.mapSlots(); ++s)
-    setMapBlock(file.entry, file.drive, s, 0);
+void clearMapFrom(uint8_t* entry, const ZebDrive& d, uint16_t slot) {
+  for (uint8_t s = static_cast<uint8_t>(slot); s < d.mapSlots(); ++s) setMapBlock(entry, d, s, 0);
 }
 
-// Records the length of the file's last logical extent in entry: extent byte, byte count of the
-// last record, and records used.
-void completeEntry(ZebOpenFile& file, int32_t extent, int32_t bytesInExtent) {
-  file.entry[entryUser] = file.user;
-  file.entry[entryExtent] = static_cast<uint8_t>(extent & 0xFF);
-  file.entry[entryByteCount] = static_cast<uint8_t>(bytesInExtent % recordSize);
-  file.entry[entryRecordCount] =
+// Records the length of a file's last logical extent in its entry: extent byte, byte count of
+// the last record, and records used.
+void completeEntry(uint8_t* entry, uint8_t user, int32_t extent, int32_t bytesInExtent) {
+  entry[entryUser] = user;
+  entry[entryExtent] = static_cast<uint8_t>(extent & 0xFF);
+  entry[entryByteCount] = static_cast<uint8_t>(bytesInExtent % recordSize);
+  entry[entryRecordCount] =
       static_cast<uint8_t>(bytesInExtent / recordSize + (bytesInExtent % recordSize != 0 ? 1 : 0));
+}
+
+void completeEntry(ZebOpenFile& file, int32_t extent, int32_t bytesInExtent) {
+  completeEntry(file.entry, file.user, extent, bytesInExtent);
 }
 
 // Gives the file a free block for the slot and writes the block buffer to it.
@@ -88,7 +91,7 @@ bool storeFullBlock(ZebOpenFile& file, const BlockPosition& at) {
   if (at.slot != file.drive.mapSlots() - 1) return true;
   completeEntry(file, at.extent, logicalExtentSize);
   writeEntry(file);
-  clearMapFrom(file, 0);
+  clearMapFrom(file.entry, file.drive, 0);
   return findFreeEntry(file.drive, file.entryPlace);
 }
 
@@ -164,32 +167,83 @@ void startFile(ZebOpenFile& file, const ZebDrive& d, const uint8_t* name, int16_
   file.changed = false;
   file.entryPlaceNeeded = false;
   file.failed = false;
+  file.mediumChanged = false;
+  file.openedSize = 0;
   std::memset(file.data.bytes, 0, sizeof file.data.bytes);
   file.data.forget();
 }
 
-// Opens an existing file for writing at its end: the entry of the last extent becomes the
-// working entry and the last partial block is read back, as if the file had been written so far.
-FileHandle openForAppend(const ZebDrive& d, const uint8_t* name, const DirectoryPlace& found) {
-  if (entryAttributes(name) & attrReadOnly) return accessDenied;
-  if (holdsFile(reader, d, shell.currentUser, name)) return accessDenied;
-  ZebOpenFile& file = writer;
-  startFile(file, d, name, ZebOpenFile::writing);
-  file.size = zebFileSize(name, d, file.user);
-  file.stamp = stampAt(d, found);
-  if (locateExtent(file, 0)) file.stamp = stampAt(d, file.entryPlace);
+// Makes the file's entries on the disk describe its first size bytes: the entry that holds the
+// last of them keeps the blocks up to it and ends there, later entries are deleted, and every
+// entry gets the new byte count of the last record. A size on a logical extent boundary is
+// described by the full extent before it, as a sizer that counts blocks expects. Blocks beyond
+// the end are free once no entry names them.
+void cutOnDisk(const ZebDrive& d, const uint8_t* name, uint8_t user, int32_t size) {
+  const BlockPosition last = size > 0 ? positionToBlock(size - 1, d) : BlockPosition{0, 0, 0};
+  const uint16_t keptSlots = size > 0 ? static_cast<uint16_t>(last.slot + 1) : 0;
+  const int32_t endEntry = last.extent & ~static_cast<int32_t>(d.extentMask);
+  uint8_t pattern[zebNameLength];
+  std::memcpy(pattern, name, sizeof pattern);
+  forEachMatch(pattern, d, searchSystemFiles, user, [&](const DirectoryPlace& place, uint8_t* entry) {
+    const int32_t number = entry[entryExtent] & ~d.extentMask;
+    if (number > endEntry) {
+      entry[entryUser] = userFree;
+    } else if (number == endEntry) {
+      completeEntry(entry, user, last.extent, size - last.extent * logicalExtentSize);
+      clearMapFrom(entry, d, keptSlots);
+    } else {
+      entry[entryByteCount] = static_cast<uint8_t>(size % recordSize);
+    }
+    writeZebBlock(d, place.block, directoryBuffer());
+    return true;
+  });
+}
+
+// Prepares the file for writing at its end as it stands on the disk: the entry of the last
+// extent becomes the working entry and the last partial block is read back, as if the file had
+// been written so far.
+void takeEnd(ZebOpenFile& file) {
+  const ZebDrive& d = file.drive;
+  file.size = zebFileSize(fileName(file), d, file.user);
   buildAllocation(d, file.allocation);
+  file.entryPlaceNeeded = false;
+  file.failed = false;
   const BlockPosition end = positionToBlock(file.size, d);
   if (locateExtent(file, end.extent)) {
     const uint16_t last = mapBlock(file.entry, d, static_cast<uint8_t>(end.slot));
     if (end.offset != 0 && last != 0) readZebBlock(d, last, file.data);
     // The old last block stays as it is until the new one is on the disk.
-    clearMapFrom(file, end.slot);
+    clearMapFrom(file.entry, d, end.slot);
   } else {
     std::memset(file.entry + entryName + zebNameLength, 0, entrySize - entryName - zebNameLength);
     file.entryPlaceNeeded = true;
   }
   file.data.forget();
+}
+
+// A write before the end of a ZEB file cuts the file there first: the layer writes only at the
+// end of a file. The bytes before the cut must be on the disk already, so the cut goes back at
+// most to the size the file had when it was opened.
+bool cutAtPosition(ZebOpenFile& file) {
+  if (file.mediumChanged || file.position < 0 || file.position > file.openedSize) return false;
+  cutOnDisk(file.drive, fileName(file), file.user, file.position);
+  takeEnd(file);
+  file.openedSize = file.size;
+  file.position = file.size;
+  file.changed = true;
+  return true;
+}
+
+// Opens an existing file for writing; new bytes go at its end, or at a cut before it.
+FileHandle openForAppend(const ZebDrive& d, const uint8_t* name, const DirectoryPlace& found) {
+  if (entryAttributes(name) & attrReadOnly) return accessDenied;
+  if (holdsFile(reader, d, shell.currentUser, name)) return accessDenied;
+  ZebOpenFile& file = writer;
+  startFile(file, d, name, ZebOpenFile::writing);
+  file.stamp = stampAt(d, found);
+  if (locateExtent(file, 0)) file.stamp = stampAt(d, file.entryPlace);
+  takeEnd(file);
+  file.openedSize = file.size;
   return zebWriterHandle;
 }
 
@@ -304,8 +358,10 @@ int32_t zebFileRead(FileHandle handle, void* buffer, uint16_t count) {
 int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count) {
   ZebOpenFile* file = openFileOf(handle);
   if (file == nullptr) return invalidHandle;
-  // Only a file being written takes bytes, and only at its end.
-  if (file->mode != ZebOpenFile::writing || file->position != file->size) return accessDenied;
+  // Only a file being written takes bytes; a write of nothing sets the end of the file.
+  if (file->mode != ZebOpenFile::writing) return accessDenied;
+  if (file->position != file->size && !(file->position < file->size && cutAtPosition(*file)))
+    return accessDenied;
   if (file->failed) return 0;
   if (count == 0) return 0;
   if (file->entryPlaceNeeded) {
@@ -363,7 +419,9 @@ ErrorCode zebFileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t&
 }
 
 void failZebWritesOn(uint16_t drive) {
-  if (writer.mode != ZebOpenFile::closed && writer.drive.number == drive) writer.failed = true;
+  if (writer.mode == ZebOpenFile::closed || writer.drive.number != drive) return;
+  writer.failed = true;
+  writer.mediumChanged = true;
 }
 
 void abandonZebFiles() {

@@ -29,6 +29,8 @@ struct ZebOpenFile {
   bool changed = false;           // bytes were written, so close must complete the entries
   bool entryPlaceNeeded = false;  // the entry of the end has no directory place yet
   bool failed = false;            // the disk or directory filled up, or the medium changed
+  bool mediumChanged = false;     // the medium was changed under the file: nothing more is written
+  int32_t openedSize = 0;         // the size on the disk when opened; a cut may go back to here
   BlockBuffer data;               // the block being read, or the partial block being written
   AllocationVector allocation;    // the writer's picture of the blocks in use on its drive
 };

@@ -128,18 +128,42 @@ TEST_F(CopyZebTest, AppendAndTouchOnAnImage) {
             "text without end mark" + joined.substr(0, joined.find('\x1A')) + "\x1A");
 }
 
-TEST_F(CopyZebTest, TextAppendOverAnEndMarkLeavesTheFileAsItWas) {
-  // A ZEB file takes new bytes only at its end, so the end mark cannot be written over: the
-  // layer refuses, and the file keeps its data.
+TEST_F(CopyZebTest, TextAppendStartsWhereTheEndMarkStood) {
+  // Text files made on ZEB machines fill their last record with Ctrl-Z; one file here also has
+  // a Ctrl-Z early in its second extent's worth of data, so the cut drops a whole extent.
   harness.addZebDrive('A', "8in-sssd");
-  harness.writeHostFile('C', "m.txt", std::string("marked\x1A", 7));
+  harness.writeHostFile('C', "m.txt", "marked" + std::string(122, '\x1A'));
+  const std::string binary = patternBytes(20000, 7);
+  const std::string early = "early\x1A" + binary;
+  harness.writeHostFile('C', "e.txt", early);
   harness.writeHostFile('C', "y.txt", "more");
-  harness.command("copy m.txt a:");
-  harness.command("copy y.txt a:");
+  for (const char* name : {"m.txt", "e.txt", "y.txt"}) harness.command(std::string("copy /b ") + name + " a:");
   harness.config().currentDrive = 'A';
-  EXPECT_EQ(harness.command("copy m.txt+y.txt"), "M.TXT\r\r\nY.TXT\r\r\nKan ikke udf|res\r\n" + countLine(0));
-  EXPECT_EQ(harness.command("copy m.txt c:"), countLine(1));
-  EXPECT_EQ(harness.readHostFile('C', "m.txt"), std::string("marked\x1A", 7));
+  EXPECT_EQ(harness.command("copy m.txt+y.txt"), "M.TXT\r\r\nY.TXT\r\r\n" + countLine(1));
+  EXPECT_EQ(harness.command("copy e.txt+y.txt"), "E.TXT\r\r\nY.TXT\r\r\n" + countLine(1));
+  EXPECT_EQ(harness.command("copy /b a:*.txt d:"), "A:M.TXT\r\r\nA:E.TXT\r\r\nA:Y.TXT\r\r\n" + countLine(3));
+  EXPECT_EQ(harness.readHostFile('D', "m.txt"), "markedmore\x1A");
+  EXPECT_EQ(harness.readHostFile('D', "e.txt"), "earlymore\x1A");
+}
+
+TEST_F(CopyZebTest, FullDiskInATextAppendPutsTheEndMarkBack) {
+  addCustomZebDrive(harness, 'A', 10);
+  harness.writeHostFile('C', "x.txt", "kept\x1A\x1A\x1A");
+  std::string big = patternBytes(40000, 4);
+  for (char& c : big)
+    if (c == '\x1A') c = ' ';
+  harness.writeHostFile('C', "big.txt", big);
+  EXPECT_EQ(harness.command("copy /b x.txt a:"), countLine(1));
+  harness.config().currentDrive = 'A';
+  const std::string output = harness.command("copy x.txt+c:big.txt");
+  EXPECT_NE(output.find("\r\nDisk fuld\r\n" + countLine(0)), std::string::npos) << output;
+  EXPECT_EQ(harness.command("copy /b x.txt c:back.txt"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('C', "back.txt"), "kept\x1A");
+  // Everything the append had taken is free again: 24 blocks less the one of x.txt.
+  harness.writeHostFile('C', "fits.dat", patternBytes(23 * 1024, 5));
+  EXPECT_EQ(harness.command("copy c:fits.dat a:"), countLine(1));
+  EXPECT_EQ(harness.command("copy fits.dat c:back.dat"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('C', "back.dat"), patternBytes(23 * 1024, 5));
 }
 
 TEST_F(CopyZebTest, FullDiskLeavesNoPartFileAndSparesTheRest) {

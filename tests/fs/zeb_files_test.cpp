@@ -232,9 +232,6 @@ TEST(ZebAppend, WritingContinuesAtTheEndAndKeepsTheContent) {
       const std::vector<uint8_t> more = patternBytes(17000, 12);
       const FileHandle h = fileOpen("A:LOG", 1);
       ASSERT_EQ(h, zebWriterHandle);
-      if (size > 0) {
-        EXPECT_EQ(fileWrite(h, more.data(), 10), -5) << "writing before the end";
-      }
       EXPECT_EQ(fileSeek(h, 0, 2), static_cast<int32_t>(size));
       ASSERT_EQ(fileWrite(h, more.data(), 7000), 7000);
       ASSERT_EQ(fileWrite(h, more.data() + 7000, 10000), 10000);
@@ -251,6 +248,74 @@ TEST(ZebAppend, WritingContinuesAtTheEndAndKeepsTheContent) {
       fileDelete("A:LOG");
     }
   }
+}
+
+uint16_t blocksInUse() {
+  uint16_t available = 0, bytesPerSector = 0, total = 0;
+  diskFreeSpace(1, available, bytesPerSector, total);
+  return static_cast<uint16_t>(total - available);
+}
+
+// A write before the end cuts the file there: what follows is gone from the disk, entries and
+// blocks included, and the file reads as if it had been written that long.
+TEST(ZebAppend, AWriteBeforeTheEndCutsTheFileThere) {
+  struct Cut {
+    std::size_t size, at, added;
+  };
+  const Cut cuts[] = {{100, 0, 0},       {100, 7, 5},      {1024, 1023, 1},   {1500, 1024, 300},
+                      {20000, 100, 4},   {20000, 16384, 0}, {40000, 16383, 2}, {40000, 3, 0},
+                      {50001, 32768, 9}, {50001, 50000, 1}};
+  for (const Format& format : formats) {
+    FakeHost host;
+    host.addZebDrive(0, format.geometry);
+    writeWholeFile("A:OTHER", patternBytes(5000, 3));
+    const uint16_t baseline = blocksInUse();
+    for (const Cut& cut : cuts) {
+      SCOPED_TRACE(std::string(format.name) + " " + std::to_string(cut.size) + " at " + std::to_string(cut.at));
+      const std::vector<uint8_t> old = patternBytes(cut.size, 11);
+      const std::vector<uint8_t> added = patternBytes(cut.added, 12);
+      std::vector<uint8_t> expected(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(cut.at));
+      expected.insert(expected.end(), added.begin(), added.end());
+      // The same content written afresh, for the blocks it takes.
+      writeWholeFile("A:FRESH", expected);
+      const uint16_t freshBlocks = blocksInUse() - baseline;
+      fileDelete("A:FRESH");
+
+      writeWholeFile("A:LOG", old);
+      const FileHandle h = fileOpen("A:LOG", 2);
+      ASSERT_EQ(h, zebWriterHandle);
+      EXPECT_EQ(fileSeek(h, static_cast<int32_t>(cut.at), 0), static_cast<int32_t>(cut.at));
+      EXPECT_EQ(fileWrite(h, added.data(), static_cast<uint16_t>(added.size())), static_cast<int32_t>(added.size()));
+      EXPECT_EQ(fileSeek(h, 0, 2), static_cast<int32_t>(expected.size()));
+      ASSERT_EQ(fileClose(h), 0);
+      EXPECT_EQ(readWholeFile("A:LOG"), expected);
+      EXPECT_EQ(sizeOf("A:LOG"), expected.size());
+      EXPECT_EQ(blocksInUse() - baseline, freshBlocks);
+      EXPECT_EQ(readWholeFile("A:OTHER"), patternBytes(5000, 3));
+      fileDelete("A:LOG");
+      EXPECT_EQ(blocksInUse(), baseline);
+    }
+  }
+}
+
+TEST(ZebAppend, ACutGoesBackNoFurtherThanTheFileAsOpenedAndNeverPastTheEnd) {
+  FakeHost host;
+  host.addZebDrive(0, testing::sssd8Format());
+  writeWholeFile("A:LOG", patternBytes(3000, 1));
+  const std::vector<uint8_t> more = patternBytes(2000, 2);
+  ASSERT_EQ(fileOpen("A:LOG", 1), zebWriterHandle);
+  fileSeek(zebWriterHandle, 0, 2);
+  ASSERT_EQ(fileWrite(zebWriterHandle, more.data(), 2000), 2000);
+  // The new bytes are not all on the disk yet: no cut into them, and none beyond the end.
+  fileSeek(zebWriterHandle, 4000, 0);
+  EXPECT_EQ(fileWrite(zebWriterHandle, more.data(), 1), -5);
+  fileSeek(zebWriterHandle, 6000, 0);
+  EXPECT_EQ(fileWrite(zebWriterHandle, more.data(), 1), -5);
+  // Back to where the file ended when opened: a write of nothing ends it there again.
+  fileSeek(zebWriterHandle, 3000, 0);
+  EXPECT_EQ(fileWrite(zebWriterHandle, more.data(), 0), 0);
+  ASSERT_EQ(fileClose(zebWriterHandle), 0);
+  EXPECT_EQ(readWholeFile("A:LOG"), patternBytes(3000, 1));
 }
 
 TEST(ZebAppend, OpenForWritingWithoutWritesChangesNothingButAGivenStamp) {
