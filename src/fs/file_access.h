@@ -57,13 +57,15 @@ uint16_t takeDrivePrefix(const char* path, const char*& rest);
 // On a ZEB drive, fileOpen with access 0 gives zebFileHandle and access 1 or 2 zebWriterHandle
 // (-5 for a read-only file, or for the file open for reading; -12 for other access values). A
 // second open of the same kind while one is open gives -15; fileCreate instead takes over the
-// file being written. The writer takes bytes only at the file's end (-5 elsewhere) and reads
-// nothing (-5); a write of 0 for a nonzero count means the disk or directory is full.
+// file being written. The writer takes bytes at the file's end; a write before it first cuts
+// the file there, when that point lies within the file as it was opened (-5 beyond it, and past
+// the end). The writer reads nothing (-5); a write of 0 for a nonzero count means the disk or directory is
+// full, or the file would grow past 4 MiB (256 logical extents, all an entry's extent byte can number).
 FileHandle fileOpen(const char* path, uint16_t mode);
 FileHandle fileCreate(const char* path, uint16_t attributes);
 // On a ZEB file being written, -5 when the disk had no room left for the file's last block
-// (or a write had already found the disk or directory full): the file then ends where the
-// last full directory entry ends, and the handle is free again.
+// (or a write had already found the disk, the directory or the file full): the file then ends
+// where the last full directory entry ends, and the handle is free again.
 ErrorCode fileClose(FileHandle handle);
 int32_t fileRead(FileHandle handle, void* buffer, uint16_t count);
 int32_t fileWrite(FileHandle handle, const void* buffer, uint16_t count);

@@ -17,6 +17,11 @@ constexpr ErrorCode invalidHandle = -6;
 constexpr ErrorCode invalidAccess = -12;
 constexpr ErrorCode fileAlreadyOpen = -15;
 
+// An entry numbers its logical extent in one byte, so a file holds at most 256 of them: 4 MiB.
+// A larger file would give its later entries the numbers of its first ones.
+constexpr int32_t extentsNumbered = 256;
+constexpr int32_t largestFile = extentsNumbered * logicalExtentSize;
+
 ZebOpenFile reader;
 ZebOpenFile writer;
 
@@ -110,7 +115,8 @@ bool finishWriting(ZebOpenFile& file) {
   int32_t extent = end.extent;
   int32_t bytesInExtent = file.size - end.extent * logicalExtentSize;
   bool entryWanted = true;
-  if (!attachNewBlock(file, end.slot)) {
+  // A file of the largest size has no extent after its data to put an empty block in.
+  if (end.extent >= extentsNumbered || !attachNewBlock(file, end.slot)) {
     // A full disk still lets a file whose last block is full end without the empty block after
     // its data: one that ends on a logical extent is then described by that extent, full. An
     // entry begun after a full one then holds nothing and is not written.
@@ -364,6 +370,10 @@ int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count) {
     return accessDenied;
   if (file->failed) return 0;
   if (count == 0) return 0;
+  if (file->position + count > largestFile) {
+    file->failed = true;
+    return 0;
+  }
   if (file->entryPlaceNeeded) {
     if (!findFreeEntry(file->drive, file->entryPlace)) {
       file->failed = true;

@@ -226,8 +226,10 @@ TEST(AllocationVector, WarnsOfBlocksItCannotHold) {
   EXPECT_TRUE(host.console().empty());
   vector.markBlock(16000);
   vector.markBlock(0xFFFF);
-  EXPECT_EQ(host.console().substr(0, 40), "WARNING alu vector exceeded (16000,2000)");
-  EXPECT_NE(host.console().find("(-1,8191)"), std::string::npos);
+  // The line ends LF CR, and the formatter writes its LF as CR LF.
+  EXPECT_EQ(host.console(),
+            "WARNING alu vector exceeded (16000,2000)\r\n\r"
+            "WARNING alu vector exceeded (-1,8191)\r\n\r");
   EXPECT_TRUE(vector.isMarked(15999));
   EXPECT_FALSE(vector.isMarked(16000));
 }

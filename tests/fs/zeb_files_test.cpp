@@ -262,7 +262,7 @@ TEST(ZebAppend, AWriteBeforeTheEndCutsTheFileThere) {
   struct Cut {
     std::size_t size, at, added;
   };
-  const Cut cuts[] = {{100, 0, 0},       {100, 7, 5},      {1024, 1023, 1},   {1500, 1024, 300},
+  const Cut cuts[] = {{100, 0, 0},       {100, 7, 5},       {1024, 1023, 1},   {1500, 1024, 300},
                       {20000, 100, 4},   {20000, 16384, 0}, {40000, 16383, 2}, {40000, 3, 0},
                       {50001, 32768, 9}, {50001, 50000, 1}};
   for (const Format& format : formats) {
@@ -271,7 +271,8 @@ TEST(ZebAppend, AWriteBeforeTheEndCutsTheFileThere) {
     writeWholeFile("A:OTHER", patternBytes(5000, 3));
     const uint16_t baseline = blocksInUse();
     for (const Cut& cut : cuts) {
-      SCOPED_TRACE(std::string(format.name) + " " + std::to_string(cut.size) + " at " + std::to_string(cut.at));
+      SCOPED_TRACE(std::string(format.name) + " " + std::to_string(cut.size) + " at " +
+                   std::to_string(cut.at));
       const std::vector<uint8_t> old = patternBytes(cut.size, 11);
       const std::vector<uint8_t> added = patternBytes(cut.added, 12);
       std::vector<uint8_t> expected(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(cut.at));
@@ -285,7 +286,8 @@ TEST(ZebAppend, AWriteBeforeTheEndCutsTheFileThere) {
       const FileHandle h = fileOpen("A:LOG", 2);
       ASSERT_EQ(h, zebWriterHandle);
       EXPECT_EQ(fileSeek(h, static_cast<int32_t>(cut.at), 0), static_cast<int32_t>(cut.at));
-      EXPECT_EQ(fileWrite(h, added.data(), static_cast<uint16_t>(added.size())), static_cast<int32_t>(added.size()));
+      EXPECT_EQ(fileWrite(h, added.data(), static_cast<uint16_t>(added.size())),
+                static_cast<int32_t>(added.size()));
       EXPECT_EQ(fileSeek(h, 0, 2), static_cast<int32_t>(expected.size()));
       ASSERT_EQ(fileClose(h), 0);
       EXPECT_EQ(readWholeFile("A:LOG"), expected);
@@ -459,6 +461,30 @@ TEST(ZebLimits, AFullDirectoryRefusesTheCreateAndKeepsTheFiles) {
   EXPECT_EQ(fileWrite(h, big.data(), 16384), 0);
   EXPECT_EQ(fileClose(h), -5);
   EXPECT_EQ(readWholeFile("A:F1"), patternBytes(50, 1));
+}
+
+TEST(ZebLimits, AFileEndsAtTheLastExtentTheEntryByteCanNumber) {
+  // 640 blocks of 16 KiB: room for files beyond the 256 logical extents of 16 KiB (4 MiB) that
+  // the extent byte can number.
+  const FakeGeometry geometry{512, 32, 640, 0, 16384, 512, 0};
+  constexpr std::size_t limit = 256 * 16384;
+  FakeHost host;
+  host.addZebDrive(0, geometry);
+  const std::vector<uint8_t> whole = patternBytes(limit, 1);
+  writeWholeFile("A:WHOLE.BIN", whole, 16384);
+  EXPECT_EQ(sizeOf("A:WHOLE.BIN"), limit);
+  EXPECT_EQ(readWholeFile("A:WHOLE.BIN", 16384), whole);
+
+  ASSERT_EQ(fileDelete("A:WHOLE.BIN"), 0);
+  const FileHandle h = fileCreate("A:OVER.BIN", 0);
+  ASSERT_EQ(h, zebWriterHandle);
+  for (std::size_t done = 0; done + 16384 <= limit; done += 16384) {
+    ASSERT_EQ(fileWrite(h, whole.data() + done, 16384), 16384) << done;
+  }
+  EXPECT_EQ(fileWrite(h, whole.data(), 1), 0);  // the byte after the last extent has no entry
+  EXPECT_EQ(fileClose(h), -5);
+  EXPECT_EQ(testing::searchNames("A:*.*"), (std::vector<std::string>{"OVER.BIN"}));
+  EXPECT_EQ(readWholeFile("A:OVER.BIN", 16384), whole);  // every entry had filled before
 }
 
 TEST(ZebUsers, OtherUsersFilesAreInvisibleAndUntouched) {

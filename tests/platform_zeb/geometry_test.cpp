@@ -72,6 +72,13 @@ TEST(ZebGeometry, CustomGeometriesFollowTheSameRules) {
   EXPECT_EQ(wide.extentMask(), 0);
   EXPECT_EQ(wide.directoryAllocation(), 0xF000);
 
+  ZebGeometry full = *findFormat("8in-sssd");  // 256 blocks of 1 KiB: highest 255, still byte maps
+  full.tracks = 81;
+  ASSERT_EQ(full.validate(), "");
+  EXPECT_EQ(full.highestBlock(), 255);
+  EXPECT_FALSE(full.wideBlockMap());
+  EXPECT_EQ(full.extentMask(), 0);
+
   ZebGeometry sixteen = wide;  // a directory of all 16 blocks the allocation bytes can mark
   sixteen.directoryEntries = 1024;
   ASSERT_EQ(sixteen.validate(), "");
@@ -100,7 +107,7 @@ TEST(ZebGeometry, ValidateRefusesUnusableGeometries) {
       {"directory over 16 blocks", [](ZebGeometry& g) { g.directoryEntries = 544; }, "16 blocks"},
       {"directory fills the medium", [](ZebGeometry& g) { g.tracks = 3, g.directoryEntries = 96; },
        "no room"},
-      {"1 KiB blocks, 256 or more", [](ZebGeometry& g) { g.tracks = 81; }, "at most 256 blocks"},
+      {"1 KiB blocks, more than 256", [](ZebGeometry& g) { g.tracks = 82; }, "at most 256 blocks"},
       {"offset too large", [](ZebGeometry& g) { g.offset = uint64_t{1} << 40; }, "offset"},
       {"more than 16000 blocks",
        [](ZebGeometry& g) {

@@ -91,7 +91,8 @@ std::string ZebGeometry::validate() const {
     return "at most " + std::to_string(maximumBlocks) + " blocks (this geometry has " +
            std::to_string(blocks) + ")";
   if (blocks <= directoryBytes / blockSize) return "no room for data after the directory";
-  if (blocks >= 256 && blockSize == 1024) return "1024-byte blocks allow at most 256 blocks";
+  // Word maps hold 8 blocks an entry, less than one 16 KiB extent of 1 KiB blocks.
+  if (blocks > 256 && blockSize == 1024) return "1024-byte blocks allow at most 256 blocks";
   if (uint64_t{blocks} * sectorsPerBlock() > 65536) return "the last block's sector index exceeds 16 bits";
   return {};
 }
