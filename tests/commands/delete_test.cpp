@@ -98,8 +98,11 @@ TEST_F(DeleteTest, EachFileIsAskedForWithOneKey) {
     EXPECT_TRUE(exists("D.TXT")) << commandLine;
   }
   // DELQ of all files asks per file and not "Er du sikker".
+  fs::remove_all(harness.hostPath('C'));
+  fs::create_directories(harness.hostPath('C'));
   writeFiles({"A.BAK"});
-  EXPECT_EQ(harness.run("/C delq *.*", "y").output.find("Er du sikker"), std::string::npos);
+  EXPECT_EQ(harness.run("/C delq *.*", "y").output, "A.BAK (j/n) ? y\r\n");
+  EXPECT_FALSE(exists("A.BAK"));
 }
 
 TEST_F(DeleteTest, ReadOnlyFileStaysWithAMessageAndTheRestGoes) {

@@ -91,9 +91,12 @@ TEST_F(DirHostTest, SystemFilesAreCountedAndHiddenFilesNeverShow) {
             dirHeader('C', "") + system + maskedSummary(1) + "Dir filer findes\r\r\n");
   EXPECT_EQ(withFreeSpaceMasked(harness.command("dir /a")),
             dirHeader('C', "") + plain + system + maskedSummary(2));
-  // A hidden file named alone is simply not found.
-  EXPECT_EQ(withFreeSpaceMasked(harness.command("dir /a hidden.txt")),
-            dirHeader('C', "") + "Fil ikke fundet" + maskedSummary(0) + "\r\n");
+  // A hidden file named alone is simply not found, and a device is no entry of the directory.
+  for (const char* commandLine : {"dir /a hidden.txt", "dir nul", "dir /a prn:"}) {
+    EXPECT_EQ(withFreeSpaceMasked(harness.command(commandLine)),
+              dirHeader('C', "") + "Fil ikke fundet" + maskedSummary(0) + "\r\n")
+        << commandLine;
+  }
 }
 
 TEST_F(DirHostTest, WideListingMarksDirectories) {

@@ -88,6 +88,10 @@ TEST_F(DirTest, SystemAndAllSwitchesChooseTheEntries) {
                           longEntry("MULTI", "BIN", sizeColumn(40000), fixtureStamp) + systemEntry +
                           longEntry("LOCKED", "TXT", sizeColumn(11), fixtureStamp);
   EXPECT_EQ(harness.command("dir /a a:"), dirHeader('A', "FIXTURE") + all + summary(7, sssdFixtureFree));
+  // Without system entries S lists nothing, yet the entries it left out are no "Fil ikke fundet".
+  addHdFixture(harness, 'B');
+  EXPECT_EQ(harness.command("dir b: /s"),
+            dirHeader('B', "HARDDISK") + summary(0, 979 * 4096) + "Dir filer findes\r\r\n");
 }
 
 TEST_F(DirTest, NothingMatchedSaysFileNotFoundAndStillSumsUp) {

@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "commands/commands.h"
 #include "commands/test_drives.h"
+#include "core/recovery.h"
+#include "fs/file_access.h"
+#include "support/fake_host.h"
 #include "support/shell_harness.h"
 
 namespace zebsh::testing {
@@ -108,6 +112,31 @@ TEST_F(TypeTest, PagingPausesAfterTwentyThreeLines) {
     if (i == 21) series += pauseMessage + pauseErased;
   }
   EXPECT_EQ(harness.run("/C type long.tx? /p", "x").output, series);
+}
+
+// Ctrl-C at a pause abandons TYPE; the one file a ZEB drive can hold open is free again for the
+// next command.
+TEST(TypeInterruptTest, CtrlCAtAPauseAbandonsTheFileAndReleasesIt) {
+  FakeHost host;
+  host.addZebDrive(0, sssd8Format());
+  std::string content;
+  for (int i = 1; i <= 30; ++i) content += "line " + std::to_string(i) + "\n";
+  const FileHandle written = fileCreate("A:LONG.TXT", 0);
+  ASSERT_GE(written, 0);
+  ASSERT_EQ(fileWrite(written, content.data(), static_cast<uint16_t>(content.size())),
+            static_cast<int32_t>(content.size()));
+  ASSERT_EQ(fileClose(written), 0);
+
+  host.keys = "\x03";
+  char paged[] = "/p a:long.txt";
+  EXPECT_THROW(typeCommand(paged, paged), RecoveryExit);
+  EXPECT_NE(host.output().find("line 23\r\n" + pauseMessage), std::string::npos) << host.output();
+  EXPECT_EQ(host.output().find("line 24"), std::string::npos) << host.output();
+
+  host.writes.clear();
+  char again[] = "a:long.txt";
+  typeCommand(again, again);
+  EXPECT_EQ(host.output().substr(0, 16), "line 1\r\nline 2\r\n");
 }
 
 TEST_F(TypeTest, WhatTypeRefuses) {
