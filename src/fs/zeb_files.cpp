@@ -79,11 +79,16 @@ void completeEntry(ZebOpenFile& file, int32_t extent, int32_t bytesInExtent) {
   completeEntry(file.entry, file.user, extent, bytesInExtent);
 }
 
-// Gives the file a free block for the slot and writes the block buffer to it.
+// Gives the file a free block for the slot and writes the block buffer to it. The first block
+// attached after the end was taken up goes in the slot of the partial last block the file had;
+// on a full disk that old block is written over in place, as it holds nothing but the file's own
+// bytes.
 bool attachNewBlock(ZebOpenFile& file, uint16_t slot) {
-  const uint16_t block = file.allocation.findFreeBlock(file.drive);
+  uint16_t block = file.allocation.findFreeBlock(file.drive);
+  if (block != 0) file.allocation.markBlock(block);
+  if (block == 0) block = file.ownLastBlock;
+  file.ownLastBlock = 0;
   if (block == 0) return false;
-  file.allocation.markBlock(block);
   setMapBlock(file.entry, file.drive, static_cast<uint8_t>(slot), block);
   writeZebBlock(file.drive, block, file.data);
   return true;
@@ -175,6 +180,7 @@ void startFile(ZebOpenFile& file, const ZebDrive& d, const uint8_t* name, int16_
   file.failed = false;
   file.mediumChanged = false;
   file.openedSize = 0;
+  file.ownLastBlock = 0;
   std::memset(file.data.bytes, 0, sizeof file.data.bytes);
   file.data.forget();
 }
@@ -214,10 +220,14 @@ void takeEnd(ZebOpenFile& file) {
   buildAllocation(d, file.allocation);
   file.entryPlaceNeeded = false;
   file.failed = false;
+  file.ownLastBlock = 0;
   const BlockPosition end = positionToBlock(file.size, d);
   if (locateExtent(file, end.extent)) {
     const uint16_t last = mapBlock(file.entry, d, static_cast<uint8_t>(end.slot));
-    if (end.offset != 0 && last != 0) readZebBlock(d, last, file.data);
+    if (end.offset != 0 && last != 0) {
+      readZebBlock(d, last, file.data);
+      file.ownLastBlock = last;
+    }
     // The old last block stays as it is until the new one is on the disk.
     clearMapFrom(file.entry, d, end.slot);
   } else {

@@ -123,6 +123,9 @@ TEST_F(CopyZebTest, AppendAndTouchOnAnImage) {
   EXPECT_NE(harness.command("copy *.* d:").find(countLine(3)), std::string::npos);
   EXPECT_EQ(harness.readHostFile('D', "x.bin"), patternBytes(3000, 5) + patternBytes(20000, 6));
   EXPECT_EQ(harness.readHostFile('D', "y.bin"), patternBytes(20000, 6));
+  // The touched file carries the time of the touch, not its own (a ZEB stamp holds no seconds).
+  EXPECT_TRUE(
+      nearlyAt(fs::last_write_time(harness.hostPath('D', "y.bin")), localFileTime(1991, 5, 6, 7, 8, 0)));
   const std::string joined = patternBytes(3000, 5) + patternBytes(20000, 6);
   EXPECT_EQ(harness.readHostFile('D', "t.txt"),
             "text without end mark" + joined.substr(0, joined.find('\x1A')) + "\x1A");
@@ -137,7 +140,8 @@ TEST_F(CopyZebTest, TextAppendStartsWhereTheEndMarkStood) {
   const std::string early = "early\x1A" + binary;
   harness.writeHostFile('C', "e.txt", early);
   harness.writeHostFile('C', "y.txt", "more");
-  for (const char* name : {"m.txt", "e.txt", "y.txt"}) harness.command(std::string("copy /b ") + name + " a:");
+  for (const char* name : {"m.txt", "e.txt", "y.txt"})
+    harness.command(std::string("copy /b ") + name + " a:");
   harness.config().currentDrive = 'A';
   EXPECT_EQ(harness.command("copy m.txt+y.txt"), "M.TXT\r\r\nY.TXT\r\r\n" + countLine(1));
   EXPECT_EQ(harness.command("copy e.txt+y.txt"), "E.TXT\r\r\nY.TXT\r\r\n" + countLine(1));
@@ -200,10 +204,26 @@ TEST_F(CopyZebTest, FullDiskInAnAppendKeepsTheFirstFile) {
   harness.config().currentDrive = 'A';
   const std::string output = harness.command("copy /b x.dat+c:big.dat");
   EXPECT_NE(output.find("\r\nDisk fuld\r\n" + countLine(0)), std::string::npos) << output;
+  // The file ends where it ended before: nothing of the cut-short append is left on it.
   EXPECT_EQ(harness.command("copy x.dat c:back.dat"), countLine(1));
-  const std::string back = harness.readHostFile('C', "back.dat");
-  ASSERT_GE(back.size(), 3000u);
-  EXPECT_EQ(back.substr(0, 3000), patternBytes(3000, 3));
+  EXPECT_EQ(harness.readHostFile('C', "back.dat"), patternBytes(3000, 3));
+}
+
+TEST_F(CopyZebTest, TextAppendOnAFullDiskUsesTheRoomLeftInTheLastBlock) {
+  // 24 data blocks: x.txt takes one, the filler the other 23.
+  addCustomZebDrive(harness, 'A', 10);
+  harness.writeHostFile('C', "x.txt", std::string(999, 'x') + "\x1A");
+  harness.writeHostFile('C', "filler.dat", patternBytes(23 * 1024 - 1, 1));
+  harness.writeHostFile('C', "few.txt", "few");
+  harness.writeHostFile('C', "many.txt", std::string(2000, 'm'));
+  EXPECT_EQ(harness.command("copy /b x.txt a:"), countLine(1));
+  EXPECT_EQ(harness.command("copy filler.dat a:"), countLine(1));
+  harness.config().currentDrive = 'A';
+  EXPECT_EQ(harness.command("copy x.txt+c:few.txt"), "X.TXT\r\r\nC:FEW.TXT\r\r\n" + countLine(1));
+  const std::string output = harness.command("copy x.txt+c:many.txt");
+  EXPECT_NE(output.find("\r\nDisk fuld\r\n" + countLine(0)), std::string::npos) << output;
+  EXPECT_EQ(harness.command("copy /b x.txt c:back.txt"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('C', "back.txt"), std::string(999, 'x') + "few\x1A");
 }
 
 TEST_F(CopyZebTest, FullDirectoryStopsAtTheFileThatFindsNoEntry) {

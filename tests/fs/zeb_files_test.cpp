@@ -434,6 +434,41 @@ TEST(ZebLimits, AFileWhoseLastBlockIsFullStillClosesOnAFullDisk) {
   EXPECT_EQ(sizeOf("A:EXACT"), 16384u);
 }
 
+TEST(ZebLimits, OnAFullDiskAFileStillGrowsWithinItsLastBlock) {
+  FakeHost host;
+  host.addZebDrive(0, testing::sssd8Format(), {}, false);
+  std::vector<uint8_t> log = patternBytes(1000, 1);
+  writeWholeFile("A:LOG", log);
+  writeWholeFile("A:FILLER", patternBytes(240 * 1024 - 1, 2));
+  uint16_t available = 0, bytesPerSector = 0, total = 0;
+  diskFreeSpace(1, available, bytesPerSector, total);
+  ASSERT_EQ(available, 0);
+  const std::vector<uint8_t> more = patternBytes(100, 3);
+
+  // 20 bytes fit in the last block; then a cut back into the file and a write of one byte.
+  ASSERT_EQ(fileOpen("A:LOG", 1), zebWriterHandle);
+  fileSeek(zebWriterHandle, 0, 2);
+  EXPECT_EQ(fileWrite(zebWriterHandle, more.data(), 20), 20);
+  ASSERT_EQ(fileClose(zebWriterHandle), 0);
+  log.insert(log.end(), more.begin(), more.begin() + 20);
+  EXPECT_EQ(readWholeFile("A:LOG"), log);
+  ASSERT_EQ(fileOpen("A:LOG", 2), zebWriterHandle);
+  fileSeek(zebWriterHandle, 999, 0);
+  EXPECT_EQ(fileWrite(zebWriterHandle, more.data(), 1), 1);
+  ASSERT_EQ(fileClose(zebWriterHandle), 0);
+  log.resize(999);
+  log.push_back(more[0]);
+  EXPECT_EQ(readWholeFile("A:LOG"), log);
+
+  // 100 bytes do not fit: the file stays as it was on the disk, and so does the filler.
+  ASSERT_EQ(fileOpen("A:LOG", 1), zebWriterHandle);
+  fileSeek(zebWriterHandle, 0, 2);
+  fileWrite(zebWriterHandle, more.data(), 100);
+  EXPECT_EQ(fileClose(zebWriterHandle), -5);
+  EXPECT_EQ(readWholeFile("A:LOG"), log);
+  EXPECT_EQ(readWholeFile("A:FILLER"), patternBytes(240 * 1024 - 1, 2));
+}
+
 TEST(ZebLimits, AFullDirectoryRefusesTheCreateAndKeepsTheFiles) {
   FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), "LABEL");
