@@ -116,6 +116,7 @@ TEST(Breaks, BeforeTheFirstTurnAreHeldAndDoNotLoseTheStartupCommand) {
   host.breakPending = true;  // Ctrl-C while the shell starts up: taken when it reads its settings
   EXPECT_EQ(runShell(host, "/C ver"), 0);
   EXPECT_FALSE(host.breakPending) << "the break reached the shell during start-up";
+  EXPECT_EQ(host.closedHandles, (std::vector<uint8_t>{5, 6})) << "the first turn was abandoned with Abort";
   EXPECT_NE(host.output().find("Tarvex Orto Release"), std::string::npos) << host.output();
 }
 

@@ -96,6 +96,7 @@ TEST(EnvironmentSet, MessagesForAnUnusableAndAFullBlock) {
     EXPECT_EQ(host.output(), c.usable ? "" : "Fejl i environment");
     char value[4];
     EXPECT_EQ(getEnvVar("A=", value, sizeof value), 1) << "lookups search even an unusable block";
+    EXPECT_STREQ(value, c.usable ? "1" : "0") << c.signature;
   }
 }
 
