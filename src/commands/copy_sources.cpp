@@ -52,7 +52,7 @@ void joinFurtherSources(CopyState& state, CopyNames& names, const SourceNames& s
   for (char* position = skipCommas(sources.next); !reachedEnd(position, sources);
        position = skipCommas(position)) {
     position = takeSourceName(position, names.secondSourcePath, state);
-    applyWildcardName(names.destinationPath, names.secondSourcePath);
+    applyWildcardName(names.destinationPath, names.secondSourcePath, sizeof names.secondSourcePath);
     if (state.listNames) printCopiedName(names.secondSourcePath);
     if (isSameFile(names.secondSourcePath, names.destinationPath, true, state)) continue;
     copyOneSource(names.secondSourcePath, names.destinationPath, state);
@@ -63,7 +63,7 @@ void joinFurtherSources(CopyState& state, CopyNames& names, const SourceNames& s
 // The destination name is made for each file from the destination pattern.
 Next copyToDerivedDestination(CopyState& state, CopyNames& names, const SourceNames& sources) {
   std::strcpy(fileNamePart(names.destinationPath), names.destinationPattern);
-  applyWildcardName(names.sourcePath, names.destinationPath);
+  applyWildcardName(names.sourcePath, names.destinationPath, sizeof names.destinationPath);
   if (state.touchOnly && isSameFile(names.sourcePath, names.destinationPath, false, state)) {
     if (stampNow(names.sourcePath, state) == 0) ++state.copiedCount;
     return Next::goOn;

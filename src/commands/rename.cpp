@@ -61,7 +61,7 @@ void renameCommand(char* argument, char*) {
       if (askYesNo(true, 0) != 1) continue;
     }
     std::strcpy(targetName, pattern);
-    applyWildcardName(matches.shownName(), target.data());
+    applyWildcardName(matches.shownName(), target.data(), searchPathSize);
     if (const ErrorCode result = fileRename(matches.fileName(), target.data()); result < 0) {
       shell.newlineOwed = true;
       if (result == accessDenied) {

@@ -3,6 +3,7 @@
 // letters have case, and a blank is a space or a tab.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zebsh {
@@ -52,10 +53,10 @@ char* scanPathToken(char* dest, char* src, bool allowWildcards);
 // separator) and checks that it matches. 0, or -1 after the message. spec holds at least
 // pathTokenMax + 5 bytes; a spec longer than pathTokenMax abandons the command with NameTooLong.
 int prepareSearchSpec(char* spec, uint16_t attributes, bool mustMatch);
-// Rewrites target's name part from its wildcard pattern and source's name. target holds at
-// least pathTokenMax + 1 bytes. A pattern longer than wildcardPatternMax, or a result longer
-// than pathTokenMax, abandons the command with NameTooLong and leaves target unchanged.
-void applyWildcardName(const char* source, char* target);
+// Rewrites target's name part from its wildcard pattern and source's name. target is a buffer
+// of targetSize bytes. A pattern longer than wildcardPatternMax, or a result that would not fit
+// the buffer, abandons the command with NameTooLong and leaves target unchanged.
+void applyWildcardName(const char* source, char* target, std::size_t targetSize);
 
 // variableName includes the "=" ("$CLS="). The variable's value with its escapes decoded, or
 // defaultText when the variable is not set.

@@ -14,7 +14,7 @@ namespace {
 // command instead of running past the caller's buffer.
 class NameBuilder {
  public:
-  explicit NameBuilder(std::size_t room) : room_(room) {}
+  explicit NameBuilder(std::size_t room) : room_(room < sizeof name_ ? room : sizeof name_) {}
   void put(char c) {
     if (length_ == room_) raiseRecovery(NameTooLong);
     name_[length_++] = c;
@@ -25,7 +25,7 @@ class NameBuilder {
   }
 
  private:
-  char name_[pathTokenMax + 1];
+  char name_[128];  // more than any caller's path buffer holds
   std::size_t room_;
   std::size_t length_ = 0;
 };
@@ -65,18 +65,17 @@ void buildName(const char* s, const char* p, NameBuilder& name) {
 
 }  // namespace
 
-void applyWildcardName(const char* source, char* target) {
+void applyWildcardName(const char* source, char* target, std::size_t targetSize) {
   const std::size_t sourceLength = std::strlen(source);
   if (!hasWildcard(target) || (sourceLength > 0 && source[sourceLength - 1] == shell.pathSeparator)) return;
   char* namePart = fileNamePart(target);
   const std::size_t directoryLength = static_cast<std::size_t>(namePart - target);
-  if (std::strlen(namePart) > static_cast<std::size_t>(wildcardPatternMax) ||
-      directoryLength > static_cast<std::size_t>(pathTokenMax)) {
+  if (std::strlen(namePart) > static_cast<std::size_t>(wildcardPatternMax) || directoryLength >= targetSize) {
     raiseRecovery(NameTooLong);
   }
   char pattern[wildcardPatternMax + 1];
   std::strcpy(pattern, namePart);
-  NameBuilder name(pathTokenMax - directoryLength);
+  NameBuilder name(targetSize - 1 - directoryLength);
   buildName(fileNamePart(source), pattern, name);
   name.copyTo(namePart);
 }

@@ -42,17 +42,17 @@ TEST_F(Names, ApplyWildcardNameMapsPatternOntoSourceName) {
   for (const WildcardCase& c : cases) {
     char target[pathTokenMax + 1];
     std::strcpy(target, c.target);
-    applyWildcardName(c.source, target);
+    applyWildcardName(c.source, target, sizeof target);
     EXPECT_STREQ(target, c.result) << c.source << " -> " << c.target;
   }
 }
 
 // Returns the recovery code, 0 when nothing was raised; the target must come back unchanged.
 uint16_t refusedCode(const char* source, const std::string& original) {
-  char target[pathTokenMax + 1];
+  char target[88];
   std::strcpy(target, original.c_str());
   try {
-    applyWildcardName(source, target);
+    applyWildcardName(source, target, sizeof target);
   } catch (const RecoveryExit& exit) {
     EXPECT_EQ(target, original);
     return exit.code;
@@ -64,10 +64,11 @@ TEST_F(Names, ApplyWildcardNameRefusesWhatWouldOverrunItsBuffers) {
   EXPECT_EQ(refusedCode("LETTER.TXT", "ABCDEFGHIJKL*X"), NameTooLong);  // a 14-character pattern
   EXPECT_EQ(refusedCode("LETTER.TXT", "B:\\ABCDEFGH.??????"), NameTooLong);
   EXPECT_EQ(refusedCode("LETTER.TXT", "ABCDEFGH.????"), 0);  // 13 characters still fit
-  // The new name would carry the whole directory past 66 characters.
-  const std::string deep = "C:\\" + std::string(58, 'D') + "\\";
+  // The new name must fit the target's buffer of 88 bytes with its directory of 79.
+  const std::string deep = "C:\\" + std::string(75, 'D') + "\\";
   EXPECT_EQ(refusedCode("ABCDEFGH.TXT", deep + "*.*"), NameTooLong);
-  EXPECT_EQ(refusedCode("AB.C", deep + "*.*"), 0);
+  EXPECT_EQ(refusedCode("ABCDEFGH", deep + "*.*"), NameTooLong);
+  EXPECT_EQ(refusedCode("ABCDEF.G", deep + "*.*"), 0);
 }
 
 class SearchSpecs : public Names {

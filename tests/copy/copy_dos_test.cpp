@@ -129,6 +129,20 @@ TEST_F(CopyDosTest, DirectoriesAndDrivesStandForAllTheirFiles) {
   EXPECT_EQ(harness.readHostFile('D', "back/one.txt"), "1");
 }
 
+TEST_F(CopyDosTest, ADeepDirectoryTakesNamesAsLongAsThePathBuffersHold) {
+  // 56 characters of directory: a name of 12 makes 69, which the path buffers hold.
+  const std::string deep = "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff";
+  fs::create_directories(harness.hostPath('C', deep));
+  harness.writeHostFile('D', "longname.txt", "long");
+  harness.writeHostFile('D', "abcdefgh.txt", "eight");
+  const std::string target = "c:\\aaaaaaaa\\bbbbbbbb\\cccccccc\\dddddddd\\eeeeeeee\\ffffffff";
+  EXPECT_EQ(harness.command("copy d:longname.txt " + target), countLine(1));
+  EXPECT_EQ(harness.command("copy d:*.txt " + target + "\\*.bak"),
+            "D:ABCDEFGH.TXT\r\r\nD:LONGNAME.TXT\r\r\n" + countLine(2));
+  EXPECT_EQ(harness.readHostFile('C', deep + "/longname.txt"), "long");
+  EXPECT_EQ(harness.readHostFile('C', deep + "/abcdefgh.bak"), "eight");
+}
+
 TEST_F(CopyDosTest, DerivedNamesAndJoinsOfMatchingPairs) {
   harness.writeHostFile('C', "a.txt", "A-text");
   harness.writeHostFile('C', "a.ref", "A-ref");
