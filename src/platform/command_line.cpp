@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/calendar.h"
+#include "platform/host_directory.h"
 #include "platform/zeb/drive_option.h"
 
 namespace zebsh::platform {
@@ -30,6 +31,8 @@ std::string parseDosDrive(const std::string& text, DosDriveSpec& spec) {
   }
   spec.hostDirectory = parts.front();
   if (spec.hostDirectory.empty()) return "--drive " + text + ": no directory given";
+  const auto info = hostInfo(spec.hostDirectory);
+  if (!info || !info->directory) return "--drive " + text + ": " + spec.hostDirectory + " is no directory";
   for (std::size_t i = 1; i < parts.size(); ++i) {
     if (parts[i] == "ro") {
       spec.readOnly = true;
@@ -99,7 +102,8 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
       ->type_name("X=IMAGE[,...]")
       ->allow_extra_args(false);
   app.add_option("--current", current, "the current drive at start")->type_name("X");
-  app.add_option("--env", environment, "an environment entry (repeatable)")->type_name("NAME=VALUE")
+  app.add_option("--env", environment, "an environment entry (repeatable)")
+      ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
   app.add_option("--env-size", environmentSize, "size of the environment block (default 512)")
       ->type_name("BYTES")
@@ -228,10 +232,10 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   if (!rest.empty() && rest.front().size() > 1 && rest.front()[0] == '-' && rest.front() != "--") {
     return "unknown option " + rest.front();
   }
-  for (const auto& word : rest) {
-    if (word == "--" && line.tail.empty()) continue;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (i == 0 && rest[i] == "--") continue;  // only the first "--" ends the options
     if (!line.tail.empty()) line.tail += ' ';
-    line.tail += word;
+    line.tail += rest[i];
   }
   return {};
 }

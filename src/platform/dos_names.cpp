@@ -65,6 +65,9 @@ std::optional<std::string> dosNameOfHostEntry(std::string_view hostName) {
   if (parts->name.empty() || parts->name.size() > 8 || parts->extension.size() > 3) return std::nullopt;
   if (parts->hasDot && parts->extension.empty()) return std::nullopt;
   if (!validPart(parts->name, false) || !validPart(parts->extension, false)) return std::nullopt;
+  // A device's name, whatever its extension, reaches the device: a host file of that name could
+  // be listed but never opened.
+  if (deviceNamed(hostName) != DeviceKind::none) return std::nullopt;
   return upperCase(hostName);
 }
 

@@ -13,7 +13,7 @@ namespace zebsh::platform {
 using PaddedName = std::array<char, 11>;
 
 // The DOS name ("NAME.EXT", upper case) a host entry is shown under, or nothing when the host
-// name cannot be written as an 8.3 name (such entries are invisible to DOS).
+// name cannot be written as an 8.3 name or is a device's name (such entries are invisible to DOS).
 std::optional<std::string> dosNameOfHostEntry(std::string_view hostName);
 
 // A name component typed by a program, in its canonical upper-case 8.3 form. Overlong name and

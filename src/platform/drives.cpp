@@ -76,6 +76,9 @@ int16_t Platform::Impl::splitDrive(const char* path, uint8_t& drive, std::string
 }
 
 std::string Platform::Impl::hostPathOf(const Drive& drive, const std::vector<std::string>& components) const {
+  // The root must still be the directory it was: one replaced by a link (an assigned drive's
+  // directory inside the drive that serves it, say) leads nowhere.
+  if (realPath(drive.root) != drive.root) return {};
   std::string path = drive.root;
   for (const auto& name : components) {
     const auto next = realPath(joinHost(path, name));
@@ -129,7 +132,11 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
   out.device = deviceNamed(finalPart);
   if (out.device != DeviceKind::none) {
     out.deviceText = upperCase(finalPart.substr(0, finalPart.find_first_of(".:")));
-    return 0;
+    // A device is in every directory there is: the directories named before it must exist
+    // ("IF EXIST DIR\NUL" tests for a directory).
+    const bool inDirectory = rest.find_first_of("\\/") != std::string::npos;
+    if (!inDirectory || drives[out.drive].kind != Drive::Kind::dos) return 0;
+    return resolveDirectory(out.drive, rest, out.directory, out.directoryPath);
   }
   if (drives[out.drive].kind == Drive::Kind::zeb) return fail(errorFailedOnMedium);
   const int16_t walked = resolveDirectory(out.drive, rest, out.directory, out.directoryPath);

@@ -63,16 +63,22 @@ int Platform::Impl::freeSystemFile() const {
   return -1;
 }
 
-int16_t Platform::Impl::allocateHandle(int systemFile) {
-  uint8_t* table = memory.at(programSegmentNumber) + pspHandleTable;
+int Platform::Impl::freeHandle() const {
+  const uint8_t* table = memory.at(programSegmentNumber) + pspHandleTable;
   for (uint8_t h = 0; h < handleTableSize; ++h) {
-    if (table[h] == noFile) {
-      table[h] = static_cast<uint8_t>(systemFile);
-      ++files[systemFile].references;
-      return h;
-    }
+    if (table[h] == noFile) return h;
   }
-  return fail(errorTooManyOpenFiles);
+  return -1;
+}
+
+bool Platform::Impl::roomForFile() const { return freeHandle() >= 0 && freeSystemFile() >= 0; }
+
+int16_t Platform::Impl::allocateHandle(int systemFile) {
+  const int h = freeHandle();
+  if (h < 0) return fail(errorTooManyOpenFiles);
+  memory.at(programSegmentNumber)[pspHandleTable + h] = static_cast<uint8_t>(systemFile);
+  ++files[systemFile].references;
+  return static_cast<int16_t>(h);
 }
 
 void Platform::Impl::release(int systemFile) {
@@ -123,8 +129,9 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   if (writesAllowed(access) && (!info->writable || drive.readOnly)) return fail(errorAccessDenied);
   const int16_t shared = sharingAllows(info->device, info->inode, access, sharing);
   if (shared < 0) return shared;
+  // The tables are checked before the host file is touched: a refused create truncates nothing.
+  if (!roomForFile()) return fail(errorTooManyOpenFiles);
   const int slot = freeSystemFile();
-  if (slot < 0) return fail(errorTooManyOpenFiles);
   UniqueFd fd(::open(path->c_str(), hostFlags(access) | (truncate ? O_TRUNC : 0)));
   if (!fd.valid())
     return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
@@ -152,6 +159,7 @@ int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attrib
   if (name.device != DeviceKind::none) return openDevice(name.device, 2);
   if (name.dosName.empty() || hasWildcard(name.dosName)) return fail(errorPathNotFound);
   if (drives[name.drive].readOnly) return fail(errorAccessDenied);
+  if (!roomForFile()) return fail(errorTooManyOpenFiles);
   int16_t handle;
   if (name.hostName) {
     if (exclusive) return fail(errorFileExists);

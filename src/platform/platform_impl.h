@@ -128,7 +128,10 @@ struct Platform::Impl {
   // --- files (files.cpp, devices.cpp) ---
   int16_t allocateHandle(int systemFile);
   int systemFileOf(uint16_t handle) const;
+  int freeHandle() const;
   int freeSystemFile() const;
+  // A free handle and a free system file: an open or create can go ahead.
+  bool roomForFile() const;
   void release(int systemFile);
   int16_t sharingAllows(uint64_t device, uint64_t inode, uint8_t access, uint8_t sharing) const;
   // Opens the existing file a resolved name found; a handle or -error.

@@ -71,6 +71,8 @@ Found describe(Platform::Impl& p, const std::string& name, const std::string& ho
 
 // The next entry after state.lastKey that the pattern and the attributes select.
 bool nextMatch(Platform::Impl& p, SearchState& state, Found& found) {
+  // A directory replaced by a link since the search began is no longer the one searched.
+  if (realPath(state.directoryPath) != state.directoryPath) return false;
   const bool directories = (state.attributes & attrDirectory) != 0;
   if (state.subdirectory && directories) {
     for (const auto& [key, name, path] : {std::tuple{dotKey, std::string("."), state.directoryPath},

@@ -63,7 +63,13 @@ class StreamConsole : public Console {
     do {
       got = ::read(STDIN_FILENO, bytes, sizeof bytes);
     } while (got < 0 && errno == EINTR && breakRequested == 0);
-    if (got < 0 && errno == EINTR) return 0;
+    if (got < 0 && errno == EINTR) {
+      // Ctrl-C while waiting for input reads as the Ctrl-C byte: it ends the line being read as
+      // interrupted, or is the key, and never counts as the end of the input.
+      takeSignalledBreak();
+      into.push_back('\x03');
+      return 1;
+    }
     if (got <= 0) return -1;
     into.append(bytes, static_cast<std::size_t>(got));
     return static_cast<int>(got);

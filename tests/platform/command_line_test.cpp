@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 namespace zebsh::platform {
 namespace {
@@ -58,10 +61,10 @@ TEST(CommandLine, TheTailMayFollowARepeatableOption) {
   for (const char* option : {"--drive", "--env", "--zeb"}) {
     CommandLine line;
     const bool env = std::string(option) == "--env";
-    ASSERT_EQ(parse({option, env ? "A=1" : first.c_str(), option, env ? "B=2" : second.c_str(), "/C", "dir",
-                     "a:"},
-                    line),
-              "")
+    ASSERT_EQ(
+        parse({option, env ? "A=1" : first.c_str(), option, env ? "B=2" : second.c_str(), "/C", "dir", "a:"},
+              line),
+        "")
         << option;
     EXPECT_EQ(line.tail, "/C dir a:") << option;
   }
@@ -73,6 +76,9 @@ TEST(CommandLine, DoubleDashStartsTheTail) {
   EXPECT_EQ(line.tail, "--drive x");
   EXPECT_TRUE(line.config.defaultEnvironment);
   EXPECT_TRUE(line.config.dosDrives.empty());
+  CommandLine twice;
+  ASSERT_EQ(parse({"--", "--", "x"}, twice), "");
+  EXPECT_EQ(twice.tail, "-- x") << "only the first \"--\" ends the options";
 }
 
 TEST(CommandLine, BadOptionsGetAMessage) {
@@ -80,6 +86,8 @@ TEST(CommandLine, BadOptionsGetAMessage) {
       {"--drive", "c"},
       {"--drive", "1=/tmp"},
       {"--drive", "c=/tmp,bogus"},
+      {"--drive", "c=/nonexistent/zebsh"},
+      {"--drive", "c=/dev/null"},
       {"--drive", "c=/tmp", "--drive", "C=/tmp"},
       {"--current", "cd"},
       {"--env", "NOVALUE"},
@@ -114,6 +122,31 @@ TEST(CommandLine, HelpVersionAndFormatsPrintText) {
         "--host-dir", "--edition", "--release", "--mkimage"}) {
     EXPECT_NE(help.text.find(documented), std::string::npos) << documented;
   }
+}
+
+// Every "--name" in a text.
+std::set<std::string> optionNames(const std::string& text) {
+  std::set<std::string> names;
+  for (auto at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+    auto end = at + 2;
+    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+      ++end;
+    if (end > at + 2) names.insert(text.substr(at, end - at));
+    at = end - 2;
+  }
+  return names;
+}
+
+TEST(CommandLine, TheReadmeDocumentsTheOptionsThereAre) {
+  std::ifstream readme(std::string(ZEBSH_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(readme) << "README.md";
+  std::string table;
+  for (std::string row; std::getline(readme, row);) {
+    if (row.rfind("| `--", 0) == 0) table += row + "\n";
+  }
+  CommandLine help;
+  ASSERT_EQ(parse({"--help"}, help), "");
+  EXPECT_EQ(optionNames(table), optionNames(help.text));
 }
 
 }  // namespace

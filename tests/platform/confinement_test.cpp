@@ -103,5 +103,31 @@ TEST_F(ConfinementTest, DriveAssignmentStaysInsideTheServingDrive) {
   EXPECT_EQ(p().servingDrive(23), 23);
 }
 
+TEST_F(ConfinementTest, AnAssignedDirectoryReplacedByALinkLeadsNowhere) {
+  fs::create_directory(c_ / "moving");
+  ASSERT_EQ(p().changeDirectory("x:=c:\\moving"), 0);
+  fs::remove(c_ / "moving");
+  fs::create_directory_symlink(outside_, c_ / "moving");
+  EXPECT_LT(p().createFile("x:planted.txt", 0), 0);
+  EXPECT_LT(p().makeDirectory("x:planted"), 0);
+  EXPECT_EQ(p().openFile("x:secret.txt", 0), fail(errorPathNotFound));
+  uint8_t record[host::searchRecordSize];
+  p().setTransferAddress(record);
+  EXPECT_EQ(p().findFirst("x:*.*", 0x16), fail(errorPathNotFound)) << "nothing outside is listed";
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ConfinementTest, ASearchedDirectoryReplacedByALinkEndsTheSearch) {
+  write(c_ / "moving" / "a.txt", "a");
+  write(c_ / "moving" / "b.txt", "b");
+  uint8_t record[host::searchRecordSize];
+  p().setTransferAddress(record);
+  ASSERT_EQ(p().findFirst("moving\\*.*", 0), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + 30), "A.TXT");
+  fs::remove_all(c_ / "moving");
+  fs::create_directory_symlink(outside_, c_ / "moving");
+  EXPECT_EQ(p().findNext(), fail(errorNoMoreFiles)) << reinterpret_cast<const char*>(record + 30);
+}
+
 }  // namespace
 }  // namespace zebsh::platform::testing

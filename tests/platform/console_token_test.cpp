@@ -1,5 +1,6 @@
-// Two zebsh processes on one host directory: the second is refused the console token while the
-// first runs, and gets it once the first is killed with SIGKILL.
+// Whole zebsh processes reading a pipe: a second one on the same host directory is refused the
+// console token while the first runs, and gets it once the first is killed with SIGKILL; a
+// SIGINT is a Ctrl-C, not the end of the input.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,12 +23,12 @@ std::string slurp(const fs::path& path) {
   return bytes.str();
 }
 
-class ConsoleToken : public ::testing::Test {
+class ZebshProcess : public ::testing::Test {
  protected:
-  ConsoleToken() : root_(zebsh::testing::makeTemporaryDirectory("zebsh-token")) {
+  ZebshProcess() : root_(zebsh::testing::makeTemporaryDirectory("zebsh-token")) {
     fs::create_directory(root_ / "c");
   }
-  ~ConsoleToken() override {
+  ~ZebshProcess() override {
     for (const char* file : {"pid", "feeder"}) {
       std::system(("kill -9 $(cat '" + (root_ / file).string() + "' 2>/dev/null) 2>/dev/null").c_str());
     }
@@ -36,6 +37,23 @@ class ConsoleToken : public ::testing::Test {
   std::string zebsh() const {
     return std::string("'") + ZEBSH_BINARY + "' --host-dir '" + (root_ / "queues").string() +
            "' --drive C='" + (root_ / "c").string() + "'";
+  }
+  // Starts a shell at its prompt, waiting on input that never comes; false when no prompt shows.
+  bool startWaiting() const {
+    const std::string first = "cd '" + root_.string() + "' && (sh -c 'sleep 60 & echo $! > feeder; wait' | " +
+                              zebsh() + " > first.out 2>&1 & echo $! > pid)";
+    if (std::system(first.c_str()) != 0) return false;
+    return waitForOutput("(ZEB)");
+  }
+  bool waitForOutput(const std::string& text) const {
+    for (int i = 0; i < 100 && slurp(root_ / "first.out").find(text) == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return slurp(root_ / "first.out").find(text) != std::string::npos;
+  }
+  int signalFirst(const char* signal) const {
+    return std::system(
+        ("kill -" + std::string(signal) + " $(cat '" + (root_ / "pid").string() + "')").c_str());
   }
   // Runs a second shell with the tail "/C ver"; its exit code.
   int second(std::string& output) const {
@@ -48,22 +66,22 @@ class ConsoleToken : public ::testing::Test {
   fs::path root_;
 };
 
-TEST_F(ConsoleToken, SecondProcessRefusedUntilTheFirstDies) {
-  // The first shell waits at its prompt on input that never comes.
-  const std::string first = "cd '" + root_.string() + "' && (sh -c 'sleep 60 & echo $! > feeder; wait' | " +
-                            zebsh() + " > first.out 2>&1 & echo $! > pid)";
-  ASSERT_EQ(std::system(first.c_str()), 0);
-  for (int i = 0; i < 100 && slurp(root_ / "first.out").find("(ZEB)") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_NE(slurp(root_ / "first.out").find("(ZEB)"), std::string::npos) << slurp(root_ / "first.out");
+TEST_F(ZebshProcess, SecondProcessRefusedUntilTheFirstDies) {
+  ASSERT_TRUE(startWaiting()) << slurp(root_ / "first.out");
   std::string output;
   EXPECT_EQ(second(output), 1);
   EXPECT_NE(output.find("ZEB kan kun bruges fra een konsol ad gangen"), std::string::npos) << output;
-  ASSERT_EQ(std::system(("kill -9 $(cat '" + (root_ / "pid").string() + "')").c_str()), 0);
+  ASSERT_EQ(signalFirst("9"), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(second(output), 0) << output;
   EXPECT_EQ(output, "Tarvex Vela Release 6.0\r\r\n");
+}
+
+TEST_F(ZebshProcess, AnInterruptWhileReadingAPipeIsACtrlC) {
+  ASSERT_TRUE(startWaiting()) << slurp(root_ / "first.out");
+  ASSERT_EQ(signalFirst("INT"), 0);
+  EXPECT_TRUE(waitForOutput("(ZEB) 0C:\\>^C\r\n(ZEB) 0C:\\>")) << slurp(root_ / "first.out");
+  EXPECT_EQ(signalFirst("0"), 0) << "the shell still runs";
 }
 
 }  // namespace

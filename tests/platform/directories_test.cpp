@@ -122,6 +122,9 @@ TEST_F(PlatformTest, FreeSpaceInSixteenBitFigures) {
   EXPECT_GT(info.totalClusters, 0);
   EXPECT_LE(static_cast<uint64_t>(info.totalClusters) * info.sectorsPerCluster * info.bytesPerSector,
             0x7FFFFFFFu);
+  // A file system too big for the figures shows the largest ones: clamped, never wrapped.
+  const uint64_t clusterBytes = static_cast<uint64_t>(info.sectorsPerCluster) * info.bytesPerSector;
+  EXPECT_EQ(info.totalClusters, std::min<uint64_t>(fs::space(c_).capacity / clusterBytes, 0xFFFF));
   EXPECT_EQ(p().diskFree(0).totalClusters, info.totalClusters);
   EXPECT_EQ(p().diskFree(5).sectorsPerCluster, 0xFFFF);
 }

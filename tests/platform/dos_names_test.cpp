@@ -24,6 +24,10 @@ TEST(DosNames, HostNamesVisibleOnlyAsEightDotThree) {
       {"x|y", nullptr},
       {"caf\xc3\xa9", nullptr},
       {"semi;colon", nullptr},
+      {"aux.c", nullptr},
+      {"CON", nullptr},
+      {"nul.txt", nullptr},
+      {"console.c", "CONSOLE.C"},
   };
   for (const auto& c : cases) {
     const auto name = dosNameOfHostEntry(c.host);

@@ -75,6 +75,13 @@ TEST_F(PlatformTest, HandleTableHoldsTwentyEntries) {
   while ((h = p().openFile("f.txt", 0x40)) >= 0) ++opened;
   EXPECT_EQ(h, fail(errorTooManyOpenFiles));
   EXPECT_EQ(opened, 15);
+  // A create refused for want of a handle leaves the host as it was.
+  EXPECT_EQ(p().createFile("f.txt", 0), fail(errorTooManyOpenFiles));
+  EXPECT_EQ(read(c_ / "f.txt"), "abc");
+  char directory[32] = "C:\\";
+  EXPECT_EQ(p().createUniqueFile(directory, 0), fail(errorTooManyOpenFiles));
+  EXPECT_EQ(p().createFile("new.txt", 0), fail(errorTooManyOpenFiles));
+  EXPECT_EQ(std::distance(fs::directory_iterator(c_), fs::directory_iterator()), 1);
 }
 
 TEST_F(PlatformTest, DuplicatesShareThePositionAndTheTableCanBeSwapped) {
@@ -176,6 +183,13 @@ TEST_F(PlatformTest, DevicesInAnyDirectory) {
   EXPECT_EQ(read(config.printerFile), "printed");
   EXPECT_EQ(p().deviceInfo(prn) & 0x80, 0x80);
   EXPECT_FALSE(fs::exists(c_ / "prn")) << "no host file of the device's name";
+  // ... but only in directories there are.
+  EXPECT_EQ(p().openFile("none\\nul", 2), fail(errorPathNotFound));
+  uint8_t record[host::searchRecordSize];
+  p().setTransferAddress(record);
+  EXPECT_EQ(p().findFirst("none\\nul", 0x05), fail(errorPathNotFound)) << "IF EXIST DIR\\NUL";
+  EXPECT_EQ(p().findFirst("c:\\sub\\nul", 0x05), 0);
+  EXPECT_GE(p().openFile("\\..\\con", 0), 0);
 }
 
 TEST_F(PlatformTest, ConsoleReadsEditedLinesUntilCtrlZ) {

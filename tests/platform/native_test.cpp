@@ -191,7 +191,12 @@ TEST_F(PlatformTest, ProcessRecordsInHostMemory) {
   EXPECT_EQ(platform.resizeMemory(0x1000), 0);
   EXPECT_EQ(platform.resizeMemory(0x2000), 0);
   EXPECT_EQ(platform.resizeMemory(0xF000), fail(errorInsufficientMemory));
-  EXPECT_THROW(platform.terminate(7), ProcessExit);
+  try {
+    platform.terminate(7);
+    ADD_FAILURE() << "4Ch does not return";
+  } catch (const ProcessExit& exit) {
+    EXPECT_EQ(exit.code, 7) << "the process ends with the code given";
+  }
 }
 
 TEST_F(PlatformTest, OptionsForStartUpBranches) {

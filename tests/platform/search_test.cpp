@@ -136,6 +136,7 @@ TEST_F(SearchTest, NamesThatAreNotEightDotThreeAreInvisibleAndCaseTwinsShowOnce)
   write(c_ / "README.TXT", "upper");
   write(c_ / "readme.txt", "lower");
   write(c_ / "ok.txt", "x");
+  write(c_ / "aux.c", "a file DOS would open as the device");
   EXPECT_EQ(names("*.*", 0x16), (Names{"OK.TXT", "README.TXT"}));
   EXPECT_EQ(dosRead("readme.txt"), "upper") << "the first in byte order wins";
   EXPECT_EQ(dosRead("ReadMe.Txt"), "upper");
