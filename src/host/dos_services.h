@@ -150,8 +150,10 @@ class DosServices {
   // 57h: set = 0 reads into stamp; set = 1 sets from stamp; 0 or -error.
   virtual int16_t fileDateTime(uint16_t handle, uint8_t set, FileStamp& stamp) = 0;
   // 60h: the canonical name of a path ("C:\DIR\NAME.EXT", upper case, drive assignments and
-  // "." / ".." resolved), so that two spellings of one file compare equal. output holds 128
-  // bytes. 0 or -error (3 for a path that cannot be resolved, 15 for an invalid drive).
+  // "." / ".." resolved), so that two spellings of one file compare equal: an existing file or
+  // directory is named after the host entry it reaches, whichever drive or link reached it; a
+  // new name after its directory. output holds 128 bytes. 0 or -error (3 for a path that cannot
+  // be resolved, 15 for an invalid drive).
   virtual int16_t trueName(const char* path, char* output) = 0;
   // 4451h: host release (AX AND FDFFh), or 0 when the call fails.
   virtual uint16_t hostRelease() = 0;

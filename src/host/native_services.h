@@ -37,6 +37,7 @@ constexpr uint16_t dpHighestBlock = 5;
 constexpr uint16_t dpHighestEntry = 7;
 constexpr uint16_t dpDirAlloc0 = 9;
 constexpr uint16_t dpDirAlloc1 = 10;
+constexpr uint16_t dpCheckSize = 11;  // word: directory entries / 4, the size of the host's check vector
 constexpr uint16_t dpReservedTracks = 13;
 constexpr uint16_t dpSectorShift = 15;
 constexpr uint16_t driveParametersSize = 16;

@@ -57,7 +57,10 @@ int16_t Platform::fileAttributes(const char* path, uint8_t set, uint16_t attribu
   const int16_t resolved = p.resolve(path, false, name);
   if (resolved < 0) return resolved;
   if (name.device != DeviceKind::none) return set == 0 ? attrDevice : fail(errorAccessDenied);
-  if (!name.hostName) return fail(name.dosName.empty() ? errorPathNotFound : errorFileNotFound);
+  // "." and ".." name their directory as its own name does; the root has no entry to change.
+  if (name.dotted && set == 1 && name.directory.empty()) return fail(errorAccessDenied);
+  if (!name.hostName && !name.dotted)
+    return fail(name.dosName.empty() ? errorPathNotFound : errorFileNotFound);
   const auto hostPath = realPath(name.path());
   const auto info = hostPath ? hostInfo(*hostPath) : std::nullopt;
   if (!hostPath || !info) return fail(errorFileNotFound);

@@ -105,7 +105,8 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   app.add_option("--env", environment, "an environment entry (repeatable)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
-  app.add_option("--env-size", environmentSize, "size of the environment block (default 512)")
+  app.add_option("--env-size", environmentSize,
+                 "size of the environment block (default 512; without --env it is empty)")
       ->type_name("BYTES")
       ->check(CLI::Range(16, 32768));
   app.add_option("--country", country, "date and time formats: dk (default), us or iso")->type_name("NAME");
@@ -113,7 +114,8 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   app.add_option("--clock", clock, "start the DOS clock at this moment; it runs on from there")
       ->type_name("YYYY-MM-DDTHH:MM[:SS]");
   app.add_option("--host-dir", line.config.queueDirectory,
-                 "where this host's queues live (default $XDG_RUNTIME_DIR/zebsh)")
+                 "where this host's queues live (default $XDG_RUNTIME_DIR/zebsh, else $TMPDIR/zebsh-UID or "
+                 "/tmp/zebsh-UID)")
       ->type_name("DIR");
   app.add_option("--edition", edition, "the host's edition: vela (default) or orto")->type_name("NAME");
   app.add_option("--release", release, "the host's release code in hexadecimal (default 1450)")

@@ -63,6 +63,8 @@ int16_t Platform::Impl::splitDrive(const char* path, uint8_t& drive, std::string
   std::string text(path, length);
   // A password after ";" means nothing to a host file: it is accepted and dropped.
   if (const auto semicolon = text.find(';'); semicolon != std::string::npos) text.resize(semicolon);
+  // Blanks at the end of a name mean nothing to DOS ("md new  " makes NEW).
+  text.erase(text.find_last_not_of(' ') + 1);
   drive = currentDrive;
   if (text.size() >= 2 && text[1] == ':') {
     const char letter = static_cast<char>(text[0] | 0x20);
@@ -73,6 +75,26 @@ int16_t Platform::Impl::splitDrive(const char* path, uint8_t& drive, std::string
   if (!anyDrive && !validDrive(drive)) return fail(errorInvalidDrive);
   rest = std::move(text);
   return 0;
+}
+
+std::optional<std::string> Platform::Impl::canonicalText(const std::string& resolvedPath) const {
+  const Drive* holder = nullptr;
+  uint8_t letter = 0;
+  for (uint8_t number = 0; number < driveCount; ++number) {
+    const Drive& drive = drives[number];
+    if (drive.kind != Drive::Kind::dos || !isWithin(drive.root, resolvedPath)) continue;
+    if (holder == nullptr || drive.root.size() < holder->root.size()) {
+      holder = &drive;
+      letter = number;
+    }
+  }
+  if (holder == nullptr) return std::nullopt;
+  const std::size_t start = holder->root == "/" ? 1 : holder->root.size() + 1;
+  std::string below = start < resolvedPath.size() ? resolvedPath.substr(start) : std::string();
+  for (char& c : below) {
+    if (c == '/') c = '\\';
+  }
+  return std::string(1, static_cast<char>('A' + letter)) + ":\\" + upperCase(below);
 }
 
 std::string Platform::Impl::hostPathOf(const Drive& drive, const std::vector<std::string>& components) const {
@@ -141,6 +163,7 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
   if (drives[out.drive].kind == Drive::Kind::zeb) return fail(errorFailedOnMedium);
   const int16_t walked = resolveDirectory(out.drive, rest, out.directory, out.directoryPath);
   if (walked < 0) return walked;
+  out.dotted = finalPart == "." || finalPart == "..";
   if (finalPart.empty() || finalPart == ".") return 0;
   if (finalPart == "..") {
     if (!out.directory.empty()) out.directory.pop_back();
@@ -180,8 +203,6 @@ int16_t Platform::Impl::assignDrive(uint8_t driveNumber, const std::string& targ
   assigned.label = from.label;
   assigned.readOnly = from.readOnly;
   assigned.servedBy = from.servedBy;
-  assigned.base = from.base;
-  for (const auto& name : components) assigned.base.push_back(upperCase(name));
   drives[driveNumber] = std::move(assigned);
   host::pokeWord(table + 2 * driveNumber, 1);
   return 0;
@@ -249,8 +270,8 @@ int16_t Platform::trueName(const char* path, char* output) {
   std::string rest;
   const int16_t split = p.splitDrive(path, drive, rest);
   if (split < 0) return split;
-  const std::string letter(1, static_cast<char>('A' + p.drives[drive].servedBy));
   if (p.drives[drive].kind == Drive::Kind::zeb) {
+    const std::string letter(1, static_cast<char>('A' + p.drives[drive].servedBy));
     std::size_t start = 0;
     while (start < rest.size() && isSeparator(rest[start])) ++start;
     text = letter + ":\\" + upperCase(rest.substr(start));
@@ -261,10 +282,16 @@ int16_t Platform::trueName(const char* path, char* output) {
     if (name.device != DeviceKind::none) {
       text = name.deviceText;
     } else {
-      std::vector<std::string> names = p.drives[drive].base;
-      for (const auto& component : name.directory) names.push_back(upperCase(component));
-      if (!name.dosName.empty()) names.push_back(name.dosName);
-      text = letter + ":\\" + joinDos(names);
+      // What the host file really is, not how it was spelt: every drive, link and case that
+      // reaches one host entry gives one text. A name not there yet goes into its directory.
+      const std::optional<std::string> real = name.hostName ? realPath(name.path()) : name.directoryPath;
+      const auto canonical = real ? p.canonicalText(*real) : std::nullopt;
+      if (!canonical) return fail(errorPathNotFound);
+      text = *canonical;
+      if (!name.hostName && !name.dosName.empty()) {
+        if (text.back() != '\\') text += '\\';
+        text += name.dosName;
+      }
     }
   }
   if (text.size() >= longestPath) return fail(errorPathNotFound);

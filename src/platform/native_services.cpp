@@ -10,21 +10,6 @@ namespace {
 
 constexpr uint16_t notZebMedium = 0xFFFE;  // first word of the parameters of a DOS drive
 
-void fillZebParameters(uint8_t* parameters, const ZebGeometry& g) {
-  const uint16_t allocation = g.directoryAllocation();
-  host::pokeWord(parameters + host::dpSectorsPerTrack, g.sectorsPerTrack);
-  parameters[host::dpBlockShift] = g.blockShift();
-  parameters[host::dpBlockShift + 1] = static_cast<uint8_t>((1u << g.blockShift()) - 1);  // block mask
-  parameters[host::dpExtentMask] = g.extentMask();
-  host::pokeWord(parameters + host::dpHighestBlock, g.highestBlock());
-  host::pokeWord(parameters + host::dpHighestEntry, g.highestEntry());
-  parameters[host::dpDirAlloc0] = static_cast<uint8_t>(allocation >> 8);
-  parameters[host::dpDirAlloc1] = static_cast<uint8_t>(allocation & 0xFF);
-  host::pokeWord(parameters + 11, static_cast<uint16_t>((g.highestEntry() + 1) / 4));  // check vector size
-  host::pokeWord(parameters + host::dpReservedTracks, g.reservedTracks);
-  parameters[host::dpSectorShift] = g.sectorShift();
-}
-
 }  // namespace
 
 host::FarAddress Platform::processDescriptor() { return {processDescriptorSegment, 0}; }
@@ -59,7 +44,7 @@ uint16_t Platform::diskEntry(uint16_t function, uint16_t cx, uint16_t dx, const 
     const uint8_t status = drive.image->select();
     if (status != 0) return status;
     p.touchDrive(static_cast<uint8_t>(cx));
-    fillZebParameters(parameters, drive.image->geometry());
+    drive.image->geometry().fillDriveParameters(parameters);
     // The flag stays up until the shell clears it in the header.
     if (drive.image->mediaChanged()) {
       header[host::dhMediaChanged] = 1;

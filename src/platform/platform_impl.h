@@ -28,10 +28,9 @@ struct Drive {
   std::string label;
   bool readOnly = false;
   std::vector<std::string> current;  // host names of the current directory, below root
-  // Drive assignment (X:=Y:path): the drive that serves this one, and the DOS names of this
-  // drive's root inside that drive. A drive that is not assigned serves itself.
+  // Drive assignment (X:=Y:path): the drive that serves this one. A drive that is not assigned
+  // serves itself.
   uint8_t servedBy = 0;
-  std::vector<std::string> base;
   std::shared_ptr<ZebDiskImage> image;
 };
 
@@ -43,6 +42,7 @@ struct ResolvedName {
   std::vector<std::string> directory;   // host names of the containing directory, below root
   std::string directoryPath;            // its host path
   std::string dosName;                  // canonical final name (or pattern); empty: the directory itself
+  bool dotted = false;                  // the path ends in "." or "..": it names that directory
   std::optional<std::string> hostName;  // the host entry that answers to dosName, when there is one
   std::string path() const;             // host path of the entry (directoryPath when dosName is empty)
 };
@@ -119,6 +119,10 @@ struct Platform::Impl {
   int16_t resolveDirectory(uint8_t drive, const std::string& rest, std::vector<std::string>& components,
                            std::string& hostPath);
   std::string hostPathOf(const Drive& drive, const std::vector<std::string>& components) const;
+  // The DOS text of a resolved host path: the drive with the shortest root that holds it (of
+  // equal roots the first), then the host names below that root in upper case. One host entry
+  // has one text, however a DOS name reached it; nothing when no DOS drive holds the path.
+  std::optional<std::string> canonicalText(const std::string& resolvedPath) const;
   bool validDrive(uint8_t drive) const {
     return drive < driveCount && drives[drive].kind != Drive::Kind::unassigned;
   }

@@ -103,6 +103,51 @@ TEST_F(PlatformTest, AttributesSetAndKept) {
   EXPECT_EQ(p().fileAttributes("con", 0, 0), 0x40);
 }
 
+TEST_F(PlatformTest, DotAndDotDotNameTheirDirectoryForAttributes) {
+  fs::create_directories(c_ / "sub" / "deep");
+  ASSERT_EQ(p().changeDirectory("sub"), 0);
+  for (const char* path : {".", "..", "c:.", "deep\\..\\..", "deep\\.", "\\..", "\\.", "deep\\..\\."}) {
+    EXPECT_EQ(p().fileAttributes(path, 0, 0), 0x10) << path;
+  }
+  EXPECT_EQ(p().fileAttributes("deep\\.", 1, 0x02), 0) << "as deep itself";
+  EXPECT_EQ(p().fileAttributes("deep", 0, 0), 0x12);
+  EXPECT_EQ(p().fileAttributes("\\..", 1, 0x02), fail(errorAccessDenied)) << "the root has no entry";
+  EXPECT_EQ(p().fileAttributes("none\\.", 0, 0), fail(errorPathNotFound));
+  EXPECT_EQ(p().fileAttributes("\\", 0, 0), fail(errorPathNotFound));
+  EXPECT_EQ(p().fileAttributes("deep\\", 0, 0), fail(errorPathNotFound));
+}
+
+// A name may end in blanks, as typed after a command; only those at the very end are dropped.
+TEST_F(PlatformTest, BlanksAtTheEndOfAPathAreDropped) {
+  EXPECT_EQ(p().makeDirectory("new  "), 0);
+  EXPECT_TRUE(fs::is_directory(c_ / "new"));
+  EXPECT_EQ(p().changeDirectory("new "), 0);
+  dosWrite("f.txt  ", "x");
+  EXPECT_EQ(read(c_ / "new" / "f.txt"), "x");
+  EXPECT_EQ(dosRead("f.txt   "), "x");
+  EXPECT_EQ(dosRead("F.TXT ;pw"), "x");
+  EXPECT_EQ(p().fileAttributes("f.txt ", 0, 0), 0x20);
+  EXPECT_EQ(p().findFirst("*.txt  ", 0), 0);
+  EXPECT_EQ(p().renameFile("f.txt ", "g.txt  "), 0);
+  EXPECT_TRUE(fs::exists(c_ / "new" / "g.txt"));
+  char name[128];
+  EXPECT_EQ(p().trueName("g.txt  ", name), 0);
+  EXPECT_STREQ(name, "C:\\NEW\\G.TXT");
+  EXPECT_EQ(p().deleteFile("g.txt "), 0);
+  const int16_t nul = p().openFile("nul  ", 2);
+  ASSERT_GE(nul, 0);
+  EXPECT_EQ(p().writeFile(static_cast<uint16_t>(nul), "gone", 4), 4);
+  EXPECT_FALSE(fs::exists(c_ / "new" / "nul  "));
+  EXPECT_EQ(p().closeFile(static_cast<uint16_t>(nul)), 0);
+  EXPECT_EQ(p().changeDirectory(".. "), 0);
+  EXPECT_EQ(p().removeDirectory("new "), 0);
+  EXPECT_FALSE(fs::exists(c_ / "new"));
+  // Blanks inside a name are still no DOS name.
+  EXPECT_EQ(p().makeDirectory("a b"), fail(errorFileNotFound));
+  EXPECT_EQ(p().makeDirectory(" x"), fail(errorFileNotFound));
+  EXPECT_EQ(p().changeDirectory("sub \\x"), fail(errorPathNotFound));
+}
+
 TEST_F(PlatformTest, HiddenAndSystemOutliveTheSessionInTheExtendedAttribute) {
   dosWrite("f.txt", "x");
   EXPECT_EQ(p().fileAttributes("f.txt", 1, 0x06), 0);
@@ -144,6 +189,44 @@ TEST_F(PlatformTest, TrueNameResolvesEverySpellingOfAFile) {
   EXPECT_STREQ(name, "C:\\SUB\\NEW.TXT");
   EXPECT_EQ(p().trueName("none\\new.txt", name), fail(errorPathNotFound));
   EXPECT_EQ(p().trueName("q:x", name), fail(errorInvalidDrive));
+}
+
+// Names that reach one host file through another drive, a link or a nested drive root give one
+// text, so that a copy of a file onto itself is seen whatever the spelling.
+TEST_F(PlatformTest, TrueNameIsTheSameForEveryWayToOneHostFile) {
+  fs::create_directories(c_ / "sub" / "deep");
+  write(c_ / "a.bin", "a");
+  write(c_ / "sub" / "deep" / "b.bin", "b");
+  fs::create_symlink("a.bin", c_ / "link.bin");
+  fs::create_directory_symlink("sub", c_ / "dirlink");
+  config.dosDrives.push_back({'D', c_.string(), "", false});            // C's directory again
+  config.dosDrives.push_back({'E', (c_ / "sub").string(), "", false});  // inside C
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"c:a.bin", "C:\\A.BIN"},
+      {"d:a.bin", "C:\\A.BIN"},
+      {"c:link.bin", "C:\\A.BIN"},
+      {"d:\\link.bin", "C:\\A.BIN"},
+      {"e:deep\\b.bin", "C:\\SUB\\DEEP\\B.BIN"},
+      {"c:dirlink\\deep\\B.BIN", "C:\\SUB\\DEEP\\B.BIN"},
+      {"e:deep\\new.txt", "C:\\SUB\\DEEP\\NEW.TXT"},  // not there yet: into the real directory
+      {"c:dirlink\\new.txt", "C:\\SUB\\NEW.TXT"},
+      {"e:\\", "C:\\SUB"},
+      {"d:\\", "C:\\"},
+      {"e:*.bin", "C:\\SUB\\*.BIN"},
+      {"e:nul", "NUL"},
+  };
+  start();
+  for (const Case& c : cases) {
+    char name[128] = {};
+    ASSERT_EQ(p().trueName(c.path, name), 0) << c.path;
+    EXPECT_STREQ(name, c.name) << c.path;
+  }
+  char name[128];
+  EXPECT_EQ(p().trueName("c:dirlink\\none\\x", name), fail(errorPathNotFound));
 }
 
 }  // namespace

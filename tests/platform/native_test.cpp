@@ -118,6 +118,11 @@ TEST_F(PlatformTest, DiskEntrySelectsZebDrivesAndMovesTheirSectors) {
             geometry.directoryAllocation());
   EXPECT_EQ(host::peekWord(parameters + host::dpReservedTracks), geometry.reservedTracks);
   EXPECT_EQ(parameters[host::dpSectorShift], geometry.sectorShift());
+  uint8_t record[host::driveParametersSize];
+  geometry.fillDriveParameters(record);
+  EXPECT_EQ(std::vector<uint8_t>(parameters, parameters + host::driveParametersSize),
+            std::vector<uint8_t>(record, record + host::driveParametersSize))
+      << "the medium's own record, check vector size included";
 
   std::vector<uint8_t> sector(geometry.sectorSize, 0x5A);
   host::IoRequest request;

@@ -168,11 +168,13 @@ TEST(ZebGeometry, TransfersMergeContiguousSectorsOnly) {
 TEST(ZebGeometry, DriveParametersCarryTheDerivedFigures) {
   uint8_t record[host::driveParametersSize];
   findFormat("hd-4m")->fillDriveParameters(record);
-  const uint8_t want[host::driveParametersSize] = {32,   0,    5,    31, 1, 0xFF, 0x03, 0xFF,
-                                                   0x03, 0xFF, 0x00, 0,  0, 0,    0,    2};
+  // Word 11 is the size of the host's directory check vector: 1024 entries / 4.
+  const uint8_t want[host::driveParametersSize] = {32,   0,    5,    31,   1, 0xFF, 0x03, 0xFF,
+                                                   0x03, 0xFF, 0x00, 0x00, 1, 0,    0,    2};
   EXPECT_EQ(std::vector<uint8_t>(record, record + 16), std::vector<uint8_t>(want, want + 16));
   findFormat("8in-sssd")->fillDriveParameters(record);
   EXPECT_EQ(record[host::dpHighestBlock], 242);
+  EXPECT_EQ(record[host::dpCheckSize], 16);
   EXPECT_EQ(record[host::dpDirAlloc0], 0xC0);
   EXPECT_EQ(record[host::dpReservedTracks], 2);
 }

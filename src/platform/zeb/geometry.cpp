@@ -108,6 +108,7 @@ void ZebGeometry::fillDriveParameters(uint8_t* record) const {
   const uint16_t allocation = directoryAllocation();
   record[host::dpDirAlloc0] = static_cast<uint8_t>(allocation >> 8);
   record[host::dpDirAlloc1] = static_cast<uint8_t>(allocation & 0xFF);
+  putWord(record + host::dpCheckSize, static_cast<uint16_t>(directoryEntries / 4));
   putWord(record + host::dpReservedTracks, reservedTracks);
   record[host::dpSectorShift] = sectorShift();
 }
