@@ -21,9 +21,10 @@ bool searchDirectory(const uint8_t* pattern, const ZebDrive& d, DirectoryPlace& 
       static_cast<uint16_t>((static_cast<uint32_t>(place.offset) + entrySize - 1) / entrySize * entrySize);
   for (; place.block < blocks; ++place.block, place.offset = 0) {
     if (place.offset >= size) continue;
-    readZebBlock(d, place.block, directoryBuffer());
+    BlockBuffer& buffer = directoryBuffer();
+    readZebBlock(d, place.block, buffer);
     for (; place.offset < size; place.offset = static_cast<uint16_t>(place.offset + entrySize)) {
-      const uint8_t* entry = entryAt(place);
+      const uint8_t* entry = buffer.bytes + place.offset;
       const bool system = (entry[entryName + 9] & 0x80) != 0;
       if (entry[entryUser] == user && matchName(pattern, entry + entryName) &&
           (!system || (flags & searchSystemFiles) != 0)) {

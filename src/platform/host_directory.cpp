@@ -1,16 +1,21 @@
 #include "platform/host_directory.h"
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <unordered_map>
 
 #include "platform/dos_names.h"
+#include "platform/unique_fd.h"
 
 namespace zebsh::platform {
 namespace {
@@ -58,9 +63,9 @@ struct DirectoryStamp {
   ino_t inode = 0;
   timespec modified{};
 
+  bool sameDirectory(const DirectoryStamp& o) const { return device == o.device && inode == o.inode; }
   bool operator==(const DirectoryStamp& o) const {
-    return device == o.device && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
-           modified.tv_nsec == o.modified.tv_nsec;
+    return sameDirectory(o) && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
   }
 };
 
@@ -69,26 +74,109 @@ struct RawEntry {
   bool link = false;
 };
 
+// By DOS name, then host name: the first host spelling of a name wins every time.
+bool rawBefore(const RawEntry& a, const RawEntry& b) {
+  return a.entry.dosName != b.entry.dosName ? a.entry.dosName < b.entry.dosName
+                                            : a.entry.hostName < b.entry.hostName;
+}
+
 struct CachedListing {
   DirectoryStamp stamp;
+  // Without a watch, a listing is reused only when it was taken well after the directory's last
+  // change (see racyWindowNanoseconds).
   bool reusable = false;
-  std::vector<RawEntry> raw;  // every 8.3 entry, sorted by DOS name, then host name
-  std::shared_ptr<const std::vector<HostEntry>> visible;  // for the root it was made for
+  int watch = -1;        // the kernel's watch on the directory, or -1 when there is none
+  bool noticed = false;  // entries were brought up to date from notices since stamp was taken
+  bool stale = false;    // notices were too many to apply, or lost: read afresh
+  std::size_t links = 0;
+  std::size_t entriesRead = 0;                      // in all the readings of the directory so far
+  std::vector<RawEntry> raw;                        // every 8.3 entry, in rawBefore order
+  std::shared_ptr<std::vector<HostEntry>> visible;  // for the root it was made for
   std::string visibleRoot;
 };
 
 // A directory changes its time stamp at every change of its entries, but the stamp comes from a
 // coarse clock: a change in the same clock tick as the listing would keep the stamp. A listing
-// is therefore reused only when it was taken well after the directory's last change, so that
-// any later change must carry a later stamp.
+// without a watch is therefore reused only when it was taken well after the directory's last
+// change, so that any later change must carry a later stamp.
 constexpr int64_t racyWindowNanoseconds = 50'000'000;
 constexpr std::size_t cachedDirectoriesMax = 64;
 
 int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
-std::unordered_map<std::string, CachedListing>& listingCache() {
-  static std::unordered_map<std::string, CachedListing> cache;
+// The kernel's notices of names created, deleted and moved in watched directories. A change is
+// queued before the call that made it returns, whoever made it, so a listing brought up to date
+// from every queued notice matches its directory, within a clock tick or not. Without notices
+// (the host refuses them) listings fall back on the time stamp alone.
+//
+// Watches are not free: once a process has had one, its exit waits some milliseconds for the
+// kernel to retire them. A directory is therefore watched only when reading it afresh has cost
+// more than that, by the number of entries read; then every later change is cheap.
+constexpr std::size_t watchWorthEntries = 16384;
+
+class ChangeNotices {
+ public:
+  // The watch of the directory, or -1. The same directory under two names has one watch.
+  int watch(const std::string& directory) {
+    if (!started_) {
+      started_ = true;
+      fd_ = UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    }
+    if (!fd_.valid()) return -1;
+    constexpr uint32_t events =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    return inotify_add_watch(fd_.get(), directory.c_str(), events);
+  }
+  void unwatch(int watch) {
+    if (watch >= 0) inotify_rm_watch(fd_.get(), watch);
+  }
+
+  // Hands every queued notice to take. False when notices were lost (the queue overflowed, or
+  // could not be read): no listing can then be trusted.
+  template <typename Take>
+  bool drain(Take take) {
+    if (!fd_.valid()) return true;
+    alignas(inotify_event) char buffer[8192];
+    bool complete = true;
+    for (;;) {
+      const ssize_t got = read(fd_.get(), buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return complete && (got == 0 || errno == EAGAIN);
+      for (ssize_t at = 0; at < got;) {
+        inotify_event event{};
+        std::memcpy(&event, buffer + at, sizeof event);
+        const char* name = buffer + at + sizeof event;
+        if (event.mask & IN_Q_OVERFLOW) complete = false;
+        take(event, event.len > 0 ? std::string(name, strnlen(name, event.len)) : std::string());
+        at += static_cast<ssize_t>(sizeof event + event.len);
+      }
+    }
+  }
+
+ private:
+  bool started_ = false;
+  UniqueFd fd_;
+};
+
+ChangeNotices& notices() {
+  static ChangeNotices instance;
+  return instance;
+}
+
+using ListingCache = std::unordered_map<std::string, CachedListing>;
+
+ListingCache& listingCache() {
+  static ListingCache cache;
   return cache;
+}
+
+ListingCache::iterator forget(ListingCache::iterator at) {
+  notices().unwatch(at->second.watch);
+  return listingCache().erase(at);
+}
+
+void forgetAll() {
+  for (auto at = listingCache().begin(); at != listingCache().end();) at = forget(at);
 }
 
 std::vector<RawEntry> readListing(const std::string& directory) {
@@ -103,11 +191,7 @@ std::vector<RawEntry> readListing(const std::string& directory) {
         item->d_type == DT_LNK || (item->d_type == DT_UNKNOWN && isLink(joinHost(directory, name)));
     raw.push_back({{name, std::move(*dosName)}, link});
   }
-  // Sorting by DOS name, then host name, makes the first host spelling of a name win every time.
-  std::sort(raw.begin(), raw.end(), [](const RawEntry& a, const RawEntry& b) {
-    return a.entry.dosName != b.entry.dosName ? a.entry.dosName < b.entry.dosName
-                                              : a.entry.hostName < b.entry.hostName;
-  });
+  std::sort(raw.begin(), raw.end(), rawBefore);
   return raw;
 }
 
@@ -128,38 +212,150 @@ std::vector<HostEntry> filterVisible(const std::vector<RawEntry>& raw, const std
   return entries;
 }
 
+// The visible entry of one DOS name after its raw entries changed: the first of them, or none.
+// Visible lists handed out earlier keep what they showed.
+void updateVisible(CachedListing& listing, const std::string& dosName) {
+  if (listing.links > 0 || !listing.visible) {
+    listing.visible.reset();
+    return;
+  }
+  if (listing.visible.use_count() > 1)
+    listing.visible = std::make_shared<std::vector<HostEntry>>(*listing.visible);
+  std::vector<HostEntry>& visible = *listing.visible;
+  const auto first =
+      std::lower_bound(listing.raw.begin(), listing.raw.end(), dosName,
+                       [](const RawEntry& e, const std::string& name) { return e.entry.dosName < name; });
+  const auto shown =
+      std::lower_bound(visible.begin(), visible.end(), dosName,
+                       [](const HostEntry& e, const std::string& name) { return e.dosName < name; });
+  const bool wanted = first != listing.raw.end() && first->entry.dosName == dosName;
+  const bool there = shown != visible.end() && shown->dosName == dosName;
+  if (wanted && there) {
+    *shown = first->entry;
+  } else if (wanted) {
+    visible.insert(shown, first->entry);
+  } else if (there) {
+    visible.erase(shown);
+  }
+}
+
+// A notice named this host entry: the listing takes it as the directory holds it now.
+void refreshName(CachedListing& listing, const std::string& directory, const std::string& hostName) {
+  listing.noticed = true;
+  auto dosName = dosNameOfHostEntry(hostName);
+  if (!dosName) return;
+  RawEntry item{{hostName, std::move(*dosName)}, false};
+  auto at = std::lower_bound(listing.raw.begin(), listing.raw.end(), item, rawBefore);
+  if (at != listing.raw.end() && at->entry.hostName == hostName) {
+    listing.links -= at->link ? 1 : 0;
+    at = listing.raw.erase(at);
+  }
+  struct stat st {};
+  if (lstat(joinHost(directory, hostName).c_str(), &st) == 0) {
+    item.link = S_ISLNK(st.st_mode);
+    listing.links += item.link ? 1 : 0;
+    at = listing.raw.insert(at, item);
+  }
+  updateVisible(listing, item.entry.dosName);
+}
+
+// Each notice costs a step through the listing; past this many for one listing at once, reading
+// the directory afresh is cheaper.
+constexpr std::size_t noticesApplied = 64;
+
+void applyNotices() {
+  ListingCache& cache = listingCache();
+  std::unordered_map<int, std::size_t> taken;
+  const bool complete = notices().drain([&](const inotify_event& event, const std::string& name) {
+    const auto at = std::find_if(cache.begin(), cache.end(),
+                                 [&](const auto& item) { return item.second.watch == event.wd; });
+    if (at == cache.end()) return;
+    if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+      if (event.mask & IN_IGNORED) at->second.watch = -1;  // the kernel has dropped it already
+      forget(at);
+    } else if (at->second.stale || ++taken[event.wd] > noticesApplied) {
+      at->second.stale = true;
+    } else if (!name.empty()) {
+      refreshName(at->second, at->first, name);
+    }
+  });
+  if (!complete) {
+    for (auto& item : cache) item.second.stale = true;
+  }
+}
+
+bool upToDate(const CachedListing& listing, const DirectoryStamp& stamp) {
+  if (listing.stale || !listing.stamp.sameDirectory(stamp)) return false;
+  // A watched directory whose stamp moved with no notice was changed where notices do not
+  // reach (a network file system's other clients): read again.
+  if (listing.watch >= 0) return listing.noticed || listing.stamp == stamp;
+  return listing.reusable && listing.stamp == stamp;
+}
+
+ListingCache::iterator readAfresh(const std::string& directory, const DirectoryStamp& stamp,
+                                  ListingCache::iterator old) {
+  ListingCache& cache = listingCache();
+  CachedListing fresh;
+  std::size_t entriesRead = 0;
+  if (old != cache.end()) {
+    entriesRead = old->second.entriesRead;
+    // A watch of the same directory goes on; it has noticed every change since it began.
+    if (old->second.stamp.sameDirectory(stamp)) fresh.watch = std::exchange(old->second.watch, -1);
+    forget(old);
+  } else if (cache.size() >= cachedDirectoriesMax) {
+    forgetAll();
+  }
+  // A new watch comes before the reading, so that a change while the directory is read is noticed.
+  if (fresh.watch < 0 && entriesRead >= watchWorthEntries) {
+    fresh.watch = notices().watch(directory);
+    // The same directory kept under another name has just lost its watch to this one.
+    const auto twin = std::find_if(cache.begin(), cache.end(),
+                                   [&](const auto& item) { return item.second.watch == fresh.watch; });
+    if (fresh.watch >= 0 && twin != cache.end()) cache.erase(twin);
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  fresh.stamp = stamp;
+  fresh.raw = readListing(directory);
+  fresh.entriesRead = entriesRead + fresh.raw.size();
+  fresh.links = static_cast<std::size_t>(
+      std::count_if(fresh.raw.begin(), fresh.raw.end(), [](const RawEntry& e) { return e.link; }));
+  fresh.reusable = nanoseconds(now) - nanoseconds(stamp.modified) > racyWindowNanoseconds;
+  return cache.insert_or_assign(directory, std::move(fresh)).first;
+}
+
 }  // namespace
 
 VisibleEntries visibleEntries(const std::string& directory, const std::string& root) {
+  applyNotices();
+  ListingCache& cache = listingCache();
+  auto found = cache.find(directory);
   struct stat st {};
   if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    listingCache().erase(directory);
+    if (found != cache.end()) forget(found);
     return std::make_shared<const std::vector<HostEntry>>();
   }
   const DirectoryStamp stamp{st.st_dev, st.st_ino, st.st_mtim};
-  auto& cache = listingCache();
-  auto found = cache.find(directory);
-  if (found == cache.end() || !found->second.reusable || !(found->second.stamp == stamp)) {
-    if (cache.size() >= cachedDirectoriesMax) cache.clear();
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    CachedListing fresh;
-    fresh.stamp = stamp;
-    fresh.raw = readListing(directory);
-    fresh.reusable = nanoseconds(now) - nanoseconds(st.st_mtim) > racyWindowNanoseconds;
-    found = cache.insert_or_assign(directory, std::move(fresh)).first;
+  if (found != cache.end() && upToDate(found->second, stamp)) {
+    found->second.stamp = stamp;
+    found->second.noticed = false;
+  } else {
+    found = readAfresh(directory, stamp, found);
   }
   CachedListing& listing = found->second;
-  const bool anyLink =
-      std::any_of(listing.raw.begin(), listing.raw.end(), [](const RawEntry& e) { return e.link; });
-  if (anyLink)
+  if (listing.links > 0)
     return std::make_shared<const std::vector<HostEntry>>(filterVisible(listing.raw, directory, root));
   if (!listing.visible || listing.visibleRoot != root) {
-    listing.visible =
-        std::make_shared<const std::vector<HostEntry>>(filterVisible(listing.raw, directory, root));
+    listing.visible = std::make_shared<std::vector<HostEntry>>(filterVisible(listing.raw, directory, root));
     listing.visibleRoot = root;
   }
   return listing.visible;
+}
+
+bool listingWatched(const std::string& directory) {
+  applyNotices();
+  const auto found = listingCache().find(directory);
+  return found != listingCache().end() && found->second.watch >= 0;
 }
 
 std::optional<HostEntry> findEntry(const std::string& directory, const std::string& root,

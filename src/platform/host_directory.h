@@ -19,9 +19,15 @@ struct HostEntry {
 // The entries of a host directory that DOS can see, sorted by DOS name: names that are valid
 // 8.3 names, of names equal but for case the first in byte order, and no symbolic link whose
 // target is missing or lies outside root. Listings are kept between calls while the directory
-// is unchanged, so a search that steps through a directory does not read it again each step.
+// is unchanged, so a search that steps through a directory does not read it again each step, and
+// a directory that changes often is watched, so that a change costs only the entries it touched.
 using VisibleEntries = std::shared_ptr<const std::vector<HostEntry>>;
 VisibleEntries visibleEntries(const std::string& directory, const std::string& root);
+
+// Whether the kept listing of the directory is brought up to date from the kernel's notices of
+// its changes, rather than read again after each change: so it is once reading it afresh has cost
+// more than watching it does.
+bool listingWatched(const std::string& directory);
 
 // The entry of directory that answers to a canonical DOS name, if any.
 std::optional<HostEntry> findEntry(const std::string& directory, const std::string& root,
