@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,6 +107,12 @@ int16_t Platform::Impl::sharingAllows(uint64_t device, uint64_t inode, uint8_t a
   return 0;
 }
 
+bool Platform::Impl::isOpen(uint64_t device, uint64_t inode) const {
+  return std::any_of(files.begin(), files.end(), [&](const SystemFile& open) {
+    return open.references != 0 && open.fd.valid() && open.hostDevice == device && open.hostInode == inode;
+  });
+}
+
 int16_t Platform::Impl::openDevice(DeviceKind kind, uint8_t access) {
   const int slot = freeSystemFile();
   if (slot < 0) return fail(errorTooManyOpenFiles);
@@ -129,6 +136,9 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   if (writesAllowed(access) && (!info->writable || drive.readOnly)) return fail(errorAccessDenied);
   const int16_t shared = sharingAllows(info->device, info->inode, access, sharing);
   if (shared < 0) return shared;
+  // A create would cut the file short under whoever has it open: a copy onto itself through a
+  // name no name test can see through (a hard link, say).
+  if (truncate && isOpen(info->device, info->inode)) return fail(errorSharingViolation);
   // The tables are checked before the host file is touched: a refused create truncates nothing.
   if (!roomForFile()) return fail(errorTooManyOpenFiles);
   const int slot = freeSystemFile();

@@ -138,6 +138,7 @@ struct Platform::Impl {
   bool roomForFile() const;
   void release(int systemFile);
   int16_t sharingAllows(uint64_t device, uint64_t inode, uint8_t access, uint8_t sharing) const;
+  bool isOpen(uint64_t device, uint64_t inode) const;
   // Opens the existing file a resolved name found; a handle or -error.
   int16_t openExisting(const ResolvedName& name, uint8_t access, uint8_t sharing, bool truncate);
   // Creates (or, unless exclusive, truncates) the file of a resolved name; a handle or -error.

@@ -59,6 +59,12 @@ TEST_F(CopySameHostFileTest, AFileIsNotCopiedOntoItselfUnderAnotherName) {
     EXPECT_EQ(read(root / "dir" / "a.bin"), patternBytes(fileSize, 3));
     EXPECT_TRUE(fs::is_symlink(root / "dir" / "link.bin"));
   }
+  // Through a hard link no name shows it is the same file: the host refuses to cut short a file
+  // that is open, and the file stays whole.
+  fs::create_hard_link(root / "dir" / "a.bin", root / "dir" / "hard.bin");
+  EXPECT_EQ(run("copy a.bin hard.bin"), "Fil optaget af andet program\r\n" + countLine(0));
+  EXPECT_EQ(read(root / "dir" / "a.bin"), patternBytes(fileSize, 3));
+  fs::remove(root / "dir" / "hard.bin");
   // A file of its own on the other drive is still copied.
   EXPECT_EQ(run("copy c:a.bin d:b.bin"), countLine(1));
   EXPECT_EQ(read(root / "dir" / "b.bin"), patternBytes(fileSize, 3));

@@ -68,6 +68,18 @@ TEST_F(PlatformTest, SharingIsEnforcedAmongOpenFiles) {
   EXPECT_GE(p().openFile("f.txt", 0x01), 0);
 }
 
+TEST_F(PlatformTest, AFileOpenInCompatibilityModeIsNotCutShortByACreate) {
+  dosWrite("f.txt", "abc");
+  const int16_t reader = p().openFile("f.txt", 0x00);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(p().createFile("F.TXT", 0), fail(errorSharingViolation));
+  EXPECT_EQ(dosRead("f.txt"), "abc");
+  EXPECT_EQ(p().closeFile(reader), 0);
+  const int16_t created = p().createFile("f.txt", 0);
+  EXPECT_GE(created, 0);
+  EXPECT_EQ(p().closeFile(created), 0);
+}
+
 TEST_F(PlatformTest, HandleTableHoldsTwentyEntries) {
   dosWrite("f.txt", "abc");
   int opened = 0;
