@@ -54,10 +54,12 @@ DosStamp stampAt(const ZebDrive& d, const DirectoryPlace& place) {
   return readStamp(directoryBuffer().bytes, place.offset);
 }
 
-void writeEntry(const ZebOpenFile& file) {
+// Writes the working entry to its place; with a stamp, the entry's update stamp too.
+void writeEntry(const ZebOpenFile& file, const DosStamp* stamp = nullptr) {
   BlockBuffer& dir = directoryBuffer();
   readZebBlock(file.drive, file.entryPlace.block, dir);
   std::memcpy(dir.bytes + file.entryPlace.offset, file.entry, entrySize);
+  if (stamp != nullptr) writeStamp(dir.bytes, file.entryPlace.offset, *stamp);
   writeZebBlock(file.drive, file.entryPlace.block, dir);
 }
 
@@ -331,7 +333,9 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   file.entryPlace = place;
   file.changed = true;
   file.stamp = clockStamp();
-  writeEntry(file);
+  // Stamped at once, in the same block: a file left unclosed (its command abandoned) shows when
+  // it was made, not the stamp its place held before.
+  writeEntry(file, &file.stamp);
   buildAllocation(d, file.allocation);
   return zebWriterHandle;
 }

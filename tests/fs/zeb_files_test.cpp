@@ -212,6 +212,16 @@ TEST(ZebStamps, CloseStampsTheClockOrTheGivenTime) {
   EXPECT_EQ(record.time(), time);
   EXPECT_EQ(record.date(), date);
 
+  // A file never closed (its command abandoned) carries the time it was made, not the stamp of
+  // the file that had its place before.
+  host.time = {8, 15, 0, 0};
+  ASSERT_EQ(fileDelete("A:CLOCK"), 0);
+  ASSERT_EQ(fileCreate("A:LEFT", 0), zebWriterHandle);
+  abandonZebFiles();
+  ASSERT_EQ(findFirst("A:LEFT", 0, record), 0);
+  EXPECT_EQ(record.time(), 8 << 11 | 15 << 5);
+  EXPECT_EQ(record.date(), 10 << 9 | 1 << 5 | 31);
+
   // A date that does not convert leaves the old stamp.
   ASSERT_EQ(fileOpen("A:GIVEN", 2), zebWriterHandle);
   uint16_t badDate = 5 << 9 | 2 << 5 | 30;
