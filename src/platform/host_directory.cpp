@@ -1,7 +1,6 @@
 #include "platform/host_directory.h"
 
 #include <dirent.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +13,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/change_notices.h"
 #include "platform/dos_names.h"
-#include "platform/unique_fd.h"
 
 namespace zebsh::platform {
 namespace {
@@ -104,59 +103,10 @@ constexpr std::size_t cachedDirectoriesMax = 64;
 
 int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
-// The kernel's notices of names created, deleted and moved in watched directories. A change is
-// queued before the call that made it returns, whoever made it, so a listing brought up to date
-// from every queued notice matches its directory, within a clock tick or not. Without notices
-// (the host refuses them) listings fall back on the time stamp alone.
-//
 // Watches are not free: once a process has had one, its exit waits some milliseconds for the
 // kernel to retire them. A directory is therefore watched only when reading it afresh has cost
 // more than that, by the number of entries read; then every later change is cheap.
 constexpr std::size_t watchWorthEntries = 16384;
-
-class ChangeNotices {
- public:
-  // The watch of the directory, or -1. The same directory under two names has one watch.
-  int watch(const std::string& directory) {
-    if (!started_) {
-      started_ = true;
-      fd_ = UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    }
-    if (!fd_.valid()) return -1;
-    constexpr uint32_t events =
-        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-    return inotify_add_watch(fd_.get(), directory.c_str(), events);
-  }
-  void unwatch(int watch) {
-    if (watch >= 0) inotify_rm_watch(fd_.get(), watch);
-  }
-
-  // Hands every queued notice to take. False when notices were lost (the queue overflowed, or
-  // could not be read): no listing can then be trusted.
-  template <typename Take>
-  bool drain(Take take) {
-    if (!fd_.valid()) return true;
-    alignas(inotify_event) char buffer[8192];
-    bool complete = true;
-    for (;;) {
-      const ssize_t got = read(fd_.get(), buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return complete && (got == 0 || errno == EAGAIN);
-      for (ssize_t at = 0; at < got;) {
-        inotify_event event{};
-        std::memcpy(&event, buffer + at, sizeof event);
-        const char* name = buffer + at + sizeof event;
-        if (event.mask & IN_Q_OVERFLOW) complete = false;
-        take(event, event.len > 0 ? std::string(name, strnlen(name, event.len)) : std::string());
-        at += static_cast<ssize_t>(sizeof event + event.len);
-      }
-    }
-  }
-
- private:
-  bool started_ = false;
-  UniqueFd fd_;
-};
 
 ChangeNotices& notices() {
   static ChangeNotices instance;

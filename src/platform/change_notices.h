@@ -1,0 +1,63 @@
+// The kernel's notices of names created, deleted and moved in watched directories, for the
+// host directory listings.
+#pragma once
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/unique_fd.h"
+
+namespace zebsh::platform {
+
+// A change is queued before the call that made it returns, whoever made it, so a listing brought
+// up to date from every queued notice matches its directory, within a clock tick or not. Without
+// notices (the host refuses them) listings fall back on the time stamp alone.
+class ChangeNotices {
+ public:
+  // The watch of the directory, or -1. The same directory under two names has one watch.
+  int watch(const std::string& directory) {
+    if (!started_) {
+      started_ = true;
+      fd_ = UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    }
+    if (!fd_.valid()) return -1;
+    constexpr uint32_t events =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    return inotify_add_watch(fd_.get(), directory.c_str(), events);
+  }
+  void unwatch(int watch) {
+    if (watch >= 0) inotify_rm_watch(fd_.get(), watch);
+  }
+
+  // Hands every queued notice to take. False when notices were lost (the queue overflowed, or
+  // could not be read): no listing can then be trusted.
+  template <typename Take>
+  bool drain(Take take) {
+    if (!fd_.valid()) return true;
+    alignas(inotify_event) char buffer[8192];
+    bool complete = true;
+    for (;;) {
+      const ssize_t got = read(fd_.get(), buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return complete && (got == 0 || errno == EAGAIN);
+      for (ssize_t at = 0; at < got;) {
+        inotify_event event{};
+        std::memcpy(&event, buffer + at, sizeof event);
+        const char* name = buffer + at + sizeof event;
+        if (event.mask & IN_Q_OVERFLOW) complete = false;
+        take(event, event.len > 0 ? std::string(name, strnlen(name, event.len)) : std::string());
+        at += static_cast<ssize_t>(sizeof event + event.len);
+      }
+    }
+  }
+
+ private:
+  bool started_ = false;
+  UniqueFd fd_;
+};
+
+}  // namespace zebsh::platform
