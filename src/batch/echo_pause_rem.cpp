@@ -3,6 +3,7 @@
 
 #include "batch/batch_levels.h"
 #include "commands/commands.h"
+#include "console/handle_entry_override.h"
 #include "console/messages.h"
 #include "console/output.h"
 #include "console/parsing.h"
@@ -14,10 +15,7 @@ namespace zebsh {
 namespace {
 
 constexpr char pauseMessage[] = "Tryk p} en tast n}r du er klar . . .";
-constexpr uint8_t consoleEntry = 1;
 constexpr uint8_t ctrlC = 0x03;
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // "on" or "off" in any case, compared with the whole rest of the line.
 bool equalsIgnoringCase(const char* text, const char* lowerWord) {
@@ -28,24 +26,11 @@ bool equalsIgnoringCase(const char* text, const char* lowerWord) {
   return *text == '\0' && *lowerWord == '\0';
 }
 
-// Standard input reads from the console for as long as the object lives, even when it is
-// redirected; the entry goes back however the read ends.
-class ConsoleInputForKey {
- public:
-  ConsoleInputForKey() : saved_(host::dos().swapHandleEntry(0, consoleEntry)) {}
-  ~ConsoleInputForKey() { host::dos().swapHandleEntry(0, saved_); }
-  ConsoleInputForKey(const ConsoleInputForKey&) = delete;
-  ConsoleInputForKey& operator=(const ConsoleInputForKey&) = delete;
-
- private:
-  uint8_t saved_;
-};
-
 }  // namespace
 
 void echoCommand(char* argument, char* rest) {
   // One blank or tab after the word separates; any further blanks belong to the text.
-  const char* text = isBlank(*rest) ? rest + 1 : rest;
+  const char* text = isBlankChar(*rest) ? rest + 1 : rest;
   const char* state = argument;
   if (*state == '=') state = skipBlanks(state + 1);
   if (equalsIgnoringCase(state, "off")) {
@@ -71,11 +56,12 @@ void pauseCommand(char*, char*) {
   printFormatted(pauseMessage);
   uint8_t key;
   {
-    ConsoleInputForKey console;
+    // The key comes from the console even when standard input is redirected.
+    const HandleEntryOverride console(0, consoleEntry);
     key = host::dos().readKeyNoBreak();
   }
   printFormatted("\r%*s\r", static_cast<int>(std::strlen(pauseMessage)), "");
-  if (key == ctrlC) interruptCommand(0x100);
+  if (key == ctrlC) interruptCommand(interruptedByBreak);
 }
 
 void remCommand(char*, char*) {}

@@ -2,6 +2,7 @@
 // No batch level or FOR state can exist yet, so the cycle's calls below have nothing to act on.
 #include "batch/batch_levels.h"
 #include "commands/commands.h"
+#include "console/messages.h"
 #include "console/output.h"
 #include "core/shell_state.h"
 
@@ -9,7 +10,7 @@ namespace zebsh {
 namespace {
 
 void notBuiltYet() {
-  printFormatted("Kommando findes ikke");
+  printFormatted(commandNotFound);
   shell.newlineOwed = true;
 }
 

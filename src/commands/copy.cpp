@@ -19,13 +19,11 @@
 #include "core/arena.h"
 #include "core/recovery.h"
 #include "core/shell_state.h"
+#include "fs/error_codes.h"
 #include "host/host.h"
 
 namespace zebsh {
 namespace {
-
-constexpr char namesMissing[] = "Filnavn(e) mangler";
-constexpr int16_t invalidDrive = -15;
 
 // What a COPY borrows for its run: the transfer buffer, the host's verify setting and the open
 // files. The command gives them back when it ends; when it is abandoned on the way (Ctrl-Break,
@@ -59,10 +57,6 @@ class CopyRun {
   uint8_t savedVerify_ = 0;
   bool verifySaved_ = false;
 };
-
-void toLowerCase(char* text) {
-  for (; *text != 0; ++text) *text = toLowerAscii(*text);
-}
 
 // Every switch letter must be one of COPY's; checked on a scratch copy, so nothing is erased.
 bool switchesKnown(const char* text) {
@@ -147,7 +141,7 @@ void chooseDestination(uint16_t count, char delimiter, CopyNames& names, SourceN
 void copyCommand(char* argument, char*) {
   CopyState state;
   char* text = skipBlanks(argument);
-  toLowerCase(text);
+  toLowerText(text);
   if (!switchesKnown(text)) return;
   parseSwitches(text, "vszc", state.copySwitches, true);
   if ((state.copySwitches & copyHiddenAndSystem) != 0) state.searchAttributes = attrHidden | attrSystem;
@@ -156,7 +150,7 @@ void copyCommand(char* argument, char*) {
   const CopyNameCount count = countCopyNames(text);
   if (count.count == 0) {
     // Nothing but switches: no name to copy.
-    printString(namesMissing);
+    printString(fileNamesMissing);
     shell.newlineOwed = true;
     return;
   }

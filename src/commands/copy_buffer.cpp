@@ -2,12 +2,12 @@
 
 #include "console/messages.h"
 #include "core/shell_state.h"
+#include "fs/error_codes.h"
 #include "host/host.h"
 
 namespace zebsh {
 namespace {
 
-constexpr int16_t notEnoughMemory = -8;
 constexpr uint32_t paragraphBytes = 16;
 constexpr uint32_t transferUnit = 512;
 

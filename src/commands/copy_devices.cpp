@@ -11,8 +11,7 @@ constexpr const char* deviceNames[] = {
 
 const char* afterDrivePrefix(const char* path) { return (path[0] != 0 && path[1] == ':') ? path + 2 : path; }
 
-}  // namespace
-
+// The device's index (0 con, 1 prn, 2 lpt1, 3 aux, 4 com1, 5 nul), or -1 for any other name.
 int16_t deviceIndexOf(const char* name) {
   int16_t row = 0;
   for (const char* device : deviceNames) {
@@ -21,6 +20,8 @@ int16_t deviceIndexOf(const char* name) {
   }
   return -1;
 }
+
+}  // namespace
 
 bool isDeviceName(char* name, CopyState& state) {
   const int16_t index = deviceIndexOf(name);

@@ -10,9 +10,6 @@ namespace zebsh {
 
 constexpr int16_t deviceAux = 3;
 
-// The device's index (0 con, 1 prn, 2 lpt1, 3 aux, 4 com1, 5 nul), or -1 for any other name.
-int16_t deviceIndexOf(const char* name);
-
 // True for a device name; it then drops a trailing colon from name and records the device in
 // state.deviceIndex.
 bool isDeviceName(char* name, CopyState& state);

@@ -5,13 +5,14 @@
 #include "commands/copy_devices.h"
 #include "console/messages.h"
 #include "console/output.h"
+#include "console/parsing.h"
 #include "core/recovery.h"
 #include "core/shell_state.h"
+#include "fs/error_codes.h"
 
 namespace zebsh {
 namespace {
 
-constexpr int16_t fileNotFound = -2;
 constexpr uint16_t directoriesAndSystemFiles = attrDirectory | attrSystem;
 // Room for one name of the argument with its blanks and switches; the argument is one command
 // line, so a name never comes near it.
@@ -139,7 +140,7 @@ void putFoundName(char* path, const char* foundName, const char* suffix) {
   }
   std::memcpy(name, foundName, nameLength);
   std::memcpy(name + nameLength, suffix, suffixLength + 1);
-  for (char* p = name; *p != 0; ++p) *p = toLowerAscii(*p);
+  toLowerText(name);
 }
 
 void printCopiedName(const char* path) {
@@ -152,8 +153,7 @@ void printCopiedName(const char* path) {
 bool confirmFile(const char* path) {
   char shown[copyPathSize];
   shownName(path, shown);
-  printFormatted("%s (j/n) ? ", shown);
-  return askYesNo(true, 0) == 1;
+  return askAboutFile(shown);
 }
 
 }  // namespace zebsh

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/copy_devices.h"
+#include "commands/copy_transfer.h"
 #include "console/output.h"
 #include "console/parsing.h"
 #include "core/shell_state.h"
@@ -94,10 +95,7 @@ bool isSameFile(const char* a, const char* b, bool report, CopyState& state) {
     printString(state.concatenating ? "Content of destination lost before copy\r\n"
                                     : "Fil kan ikke kopieres til sig selv\r\n");
   }
-  if (state.sourceOpen) {
-    fileClose(state.sourceHandle);
-    state.sourceOpen = false;
-  }
+  closeSource(state);
   return true;
 }
 

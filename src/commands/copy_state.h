@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "commands/text_files.h"
 #include "console/parsing.h"
 #include "fs/file_access.h"
 
@@ -18,8 +19,6 @@ constexpr uint16_t copyConfirm = 0x08;
 // Bits of destinationSwitches and of a name's own switches, in the order of "ab".
 constexpr uint16_t switchText = 0x01;
 constexpr uint16_t switchBinary = 0x02;
-
-constexpr char ctrlZ = 0x1A;
 
 // Sizes of the working buffers. A path holds a name of pathTokenMax characters with "\*.*"
 // added, or its directory part with a found name and the password suffix.

@@ -3,20 +3,21 @@
 #include <cstring>
 
 #include "commands/copy_devices.h"
+#include "commands/text_files.h"
 #include "console/messages.h"
 #include "console/output.h"
 #include "console/parsing.h"
+#include "fs/error_codes.h"
 #include "host/host.h"
 
 namespace zebsh {
 namespace {
 
-constexpr int16_t accessDenied = -5;
-constexpr uint16_t readSharedForReading = 0x20;  // read access, others may not write
 constexpr uint16_t readAccess = 0x00;
 constexpr uint16_t readWriteExclusive = 0x12;  // read and write, no sharing
 constexpr uint8_t fromStart = 0;
 constexpr uint8_t fromEnd = 2;
+constexpr char diskFull[] = "\r\nDisk fuld\r\n";
 
 void reportOnLine(int16_t code) {
   reportError(code);
@@ -29,7 +30,7 @@ void reportWriteFailure(int32_t written) {
   if (written < 0) {
     reportOnLine(static_cast<int16_t>(written));
   } else {
-    printString("\r\nDisk fuld\r\n");
+    printString(diskFull);
   }
 }
 
@@ -89,43 +90,7 @@ int32_t textLength(const char* path, CopyState& state) {
   return length;
 }
 
-}  // namespace
-
-void closeSource(CopyState& state) {
-  if (!state.sourceOpen) return;
-  fileClose(state.sourceHandle);
-  state.sourceOpen = false;
-}
-
-int openSource(char* path, CopyState& state) {
-  state.sourceOpen = false;
-  state.bufferFull = false;
-  state.sourceIsDevice = isDeviceName(splitDrive(path), state);
-  if (state.sourceIsDevice) {
-    state.keepStamp = false;
-    if (!state.asciiMode) {
-      printString("Cannot do binary reads from a device\r\n");
-      return -1;
-    }
-    // The serial line is read one byte at a time from here on.
-    if (state.deviceIndex == deviceAux) state.transferSize = 1;
-  }
-  FileHandle handle = fileOpen(path, readSharedForReading);
-  if (handle == accessDenied) handle = fileOpen(path, readAccess);
-  if (handle < 0) {
-    reportOnLine(handle);
-    return -1;
-  }
-  state.sourceHandle = handle;
-  state.sourceOpen = true;
-  fileDateTime(false, handle, state.sourceTime, state.sourceDate);
-  const int16_t attributes = fileAttributes(path, state.searchAttributes, false);
-  state.sourceAttributes = attributes < 0 ? 0 : static_cast<uint16_t>(attributes);
-  if (fillBuffer(state) != 0) return -1;
-  state.bufferFull = true;
-  return 0;
-}
-
+// Reads the next piece of the open source; the source is closed at its end.
 int fillBuffer(CopyState& state) {
   state.bufferFull = false;
   const int32_t result = fileRead(state.sourceHandle, state.transferBuffer, state.transferSize);
@@ -151,6 +116,8 @@ int fillBuffer(CopyState& state) {
   return 0;
 }
 
+// Creates the destination; -1 without a message when it is open already or the name is a
+// pattern or empty.
 int createDestination(char* path, CopyState& state) {
   if (state.destinationOpen || hasWildcard(path) || path[0] == 0) return -1;
   if (isDeviceName(splitDrive(path), state)) state.keepStamp = false;
@@ -160,6 +127,43 @@ int createDestination(char* path, CopyState& state) {
     return -1;
   }
   takeDestination(handle, path, false, state);
+  return 0;
+}
+
+}  // namespace
+
+void closeSource(CopyState& state) {
+  if (!state.sourceOpen) return;
+  fileClose(state.sourceHandle);
+  state.sourceOpen = false;
+}
+
+int openSource(char* path, CopyState& state) {
+  state.sourceOpen = false;
+  state.bufferFull = false;
+  state.sourceIsDevice = isDeviceName(splitDrive(path), state);
+  if (state.sourceIsDevice) {
+    state.keepStamp = false;
+    if (!state.asciiMode) {
+      printString("Cannot do binary reads from a device\r\n");
+      return -1;
+    }
+    // The serial line is read one byte at a time from here on.
+    if (state.deviceIndex == deviceAux) state.transferSize = 1;
+  }
+  FileHandle handle = fileOpen(path, openReadDenyWrite);
+  if (handle == accessDenied) handle = fileOpen(path, readAccess);
+  if (handle < 0) {
+    reportOnLine(handle);
+    return -1;
+  }
+  state.sourceHandle = handle;
+  state.sourceOpen = true;
+  fileDateTime(false, handle, state.sourceTime, state.sourceDate);
+  const int16_t attributes = fileAttributes(path, state.searchAttributes, false);
+  state.sourceAttributes = attributes < 0 ? 0 : static_cast<uint16_t>(attributes);
+  if (fillBuffer(state) != 0) return -1;
+  state.bufferFull = true;
   return 0;
 }
 
@@ -239,9 +243,9 @@ void finishDestination(const char* path, bool abandon, CopyState& state) {
   if (closed < 0) {
     // The file could not be completed (on a ZEB drive its last block found no room): it is
     // cut short like any other on a full disk.
-    printString("\r\nDisk fuld\r\n");
+    printString(diskFull);
     state.copyFailed = 1;
-    if (!state.destinationAppended) fileDelete(path);
+    if (!state.destinationAppended) fileDelete(state.destinationName);
     return;
   }
   if (!state.keepStamp) return;

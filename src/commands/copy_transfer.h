@@ -1,6 +1,7 @@
 // Moving the bytes of COPY: opening and reading a source up to its end (in text mode up to its
 // first Ctrl-Z), creating or appending to the destination, writing, and finishing or deleting
-// the destination. Each returns 0 on success and -1 on failure, after its message.
+// the destination. Those that return int give 0 on success and -1 on failure, with the
+// failure's message (where it has one) already shown.
 #pragma once
 
 #include "commands/copy_state.h"
@@ -8,8 +9,6 @@
 namespace zebsh {
 
 int openSource(char* path, CopyState& state);
-int fillBuffer(CopyState& state);
-int createDestination(char* path, CopyState& state);
 // Opens an existing destination (the first source of a join) so that the other sources are
 // added after its data; it gets the current date and time.
 int openForAppend(const char* path, CopyState& state);

@@ -1,7 +1,10 @@
 // DATE and TIME: show and set the host's clock in the country's formats.
 #include "commands/date_time.h"
 
+#include <array>
+
 #include "commands/commands.h"
+#include "commands/country.h"
 #include "console/output.h"
 #include "console/parsing.h"
 #include "core/shell_state.h"
@@ -9,12 +12,6 @@
 
 namespace zebsh {
 namespace {
-
-constexpr int countryDateFormatOffset = 0;
-constexpr int countryDateSeparatorOffset = 11;
-constexpr int countryTimeSeparatorOffset = 13;
-
-enum DateFormat : uint16_t { monthDayYear = 0, dayMonthYear = 1, yearMonthDay = 2 };
 
 constexpr const char* weekdayNames[] = {"S|n", "Man", "Tir", "Ons", "Tor", "Fre", "L|r"};
 
@@ -26,11 +23,7 @@ constexpr int inputTextOffset = 2;
 constexpr char backOverShownTime[] = "\b\b\b\b\b\b\b\b\b\b\b";
 constexpr uint16_t clockSwitch = 0x01;
 
-uint16_t dateFormat() { return host::peekWord(shell.countryInfo + countryDateFormatOffset); }
-char dateSeparator() { return static_cast<char>(shell.countryInfo[countryDateSeparatorOffset]); }
-char timeSeparator() { return static_cast<char>(shell.countryInfo[countryTimeSeparatorOffset]); }
-
-// The name shown in the DATE prompt; a format the host does not define is read as month-day-year.
+// The name shown in the DATE prompt.
 const char* dateFormatName() {
   switch (dateFormat()) {
     case dayMonthYear:
@@ -99,60 +92,26 @@ void showRunningClock() {
   }
 }
 
-}  // namespace
-
-void printCurrentDate() {
-  const host::DosDate date = host::dos().getDate();
-  printFormatted("%s ", weekdayNames[date.weekday % 7]);
-  const char separator = dateSeparator();
-  switch (dateFormat()) {
-    case dayMonthYear:
-      printFormatted("%2d%c%02d%c%04d", date.day, separator, date.month, separator, date.year);
-      break;
-    case yearMonthDay:
-      printFormatted("%04d%c%02d%c%02d", date.year, separator, date.month, separator, date.day);
-      break;
-    default:
-      printFormatted("%2d%c%02d%c%04d", date.month, separator, date.day, separator, date.year);
-      break;
-  }
-}
-
-void printCurrentTime() {
-  const host::DosTime time = host::dos().getTime();
-  const char separator = timeSeparator();
-  printFormatted("%2d%c%02d%c%02d.%02d", time.hour, separator, time.minute, separator, time.second,
-                 time.hundredths);
-}
-
+// Reads a date typed in the country's order and sets it; true when the host accepted it.
 bool parseAndSetDate(char* text) {
   const char* cursor = text;
-  uint16_t first = 0, second = 0, third = 0;
-  if (!readDatePart(first, cursor, true) || !readDatePart(second, cursor, true) ||
-      !readDatePart(third, cursor, false)) {
+  std::array<uint16_t, 3> typed{};
+  if (!readDatePart(typed[0], cursor, true) || !readDatePart(typed[1], cursor, true) ||
+      !readDatePart(typed[2], cursor, false)) {
     return false;
   }
-  uint16_t year, month, day;
-  switch (dateFormat()) {
-    case dayMonthYear:
-      day = first, month = second, year = third;
-      break;
-    case yearMonthDay:
-      year = first, month = second, day = third;
-      break;
-    default:
-      month = first, day = second, year = third;
-      break;
-  }
+  const CalendarDate read = fromCountryOrder(typed);
+  uint16_t year = read.year;
   // Two digits from 80 stand for the 1980s and 1990s; anything else is taken as typed.
   if (year >= 80 && year <= 99) year = static_cast<uint16_t>(year + 1900);
   host::DosDate date;
   date.year = year;
-  date.month = static_cast<uint8_t>(month & 0xFF);
-  date.day = static_cast<uint8_t>(day & 0xFF);
+  date.month = static_cast<uint8_t>(read.month & 0xFF);
+  date.day = static_cast<uint8_t>(read.day & 0xFF);
   return host::dos().setDate(date) == 0;
 }
 
+// Reads a time (its blanks removed from text first) and sets it; true when the host accepted it.
 bool parseAndSetTime(char* text) {
   removeBlanks(text);
   const char* cursor = text;
@@ -172,6 +131,25 @@ bool parseAndSetTime(char* text) {
   time.second = static_cast<uint8_t>(parts[2] & 0xFF);
   time.hundredths = static_cast<uint8_t>(parts[3] & 0xFF);
   return host::dos().setTime(time) == 0;
+}
+
+}  // namespace
+
+void printCurrentDate() {
+  const host::DosDate date = host::dos().getDate();
+  printFormatted("%s ", weekdayNames[date.weekday % 7]);
+  const char separator = dateSeparator();
+  const auto numbers = inCountryOrder(date.year, date.month, date.day);
+  // The year has four digits wherever it stands.
+  const char* const format = dateFormat() == yearMonthDay ? "%04d%c%02d%c%02d" : "%2d%c%02d%c%04d";
+  printFormatted(format, numbers[0], separator, numbers[1], separator, numbers[2]);
+}
+
+void printCurrentTime() {
+  const host::DosTime time = host::dos().getTime();
+  const char separator = timeSeparator();
+  printFormatted("%2d%c%02d%c%02d.%02d", time.hour, separator, time.minute, separator, time.second,
+                 time.hundredths);
 }
 
 void dateCommand(char* argument, char*) {

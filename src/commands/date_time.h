@@ -8,8 +8,4 @@ void printCurrentDate();
 // Hours, minutes, seconds and hundredths on the 24-hour clock with the country's separator.
 void printCurrentTime();
 
-// Read a date or time from text (changed in place) and set it; true when the host accepted it.
-bool parseAndSetDate(char* text);
-bool parseAndSetTime(char* text);
-
 }  // namespace zebsh

@@ -14,7 +14,6 @@ namespace zebsh {
 namespace {
 
 constexpr uint16_t confirmEachSwitch = 1u << 0;
-constexpr uint8_t caseBit = 0x20;
 
 // "Er du sikker": a whole line, of which the first character counts; only J and Y (either
 // case) are yes, an empty line is no.
@@ -23,7 +22,7 @@ bool confirmAllFiles() {
   uint8_t line[4] = {2};  // room for one character and Enter
   host::dos().bufferedInput(line);
   printNewline();
-  const char answer = static_cast<char>(line[1] > 0 ? line[2] & ~caseBit : 0);
+  const char answer = line[1] > 0 ? toUpperAscii(static_cast<char>(line[2])) : 0;
   return answer == 'J' || answer == 'Y';
 }
 
@@ -49,10 +48,7 @@ void deleteFiles(char* argument, bool ask) {
     return;
   }
   do {
-    if (ask) {
-      printFormatted("%s (j/n) ? ", matches.shownName());
-      if (askYesNo(true, 0) != 1) continue;
-    }
+    if (ask && !askAboutFile(matches.shownName())) continue;
     if (const ErrorCode result = fileDelete(matches.fileName()); result < 0) {
       printFormatted("Fil ikke slettet: %s - ", matches.shownName());
       reportError(result);

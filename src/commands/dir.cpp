@@ -13,6 +13,7 @@
 #include "console/parsing.h"
 #include "core/arena.h"
 #include "core/shell_state.h"
+#include "fs/error_codes.h"
 #include "fs/file_access.h"
 #include "host/host.h"
 
@@ -23,8 +24,6 @@ namespace {
 constexpr uint16_t listAttributes = attrSystem | attrDirectory;
 constexpr uint8_t attrDevice = 0x40;
 constexpr uint16_t entriesPerWideLine = 5;
-constexpr ErrorCode fileNotFound = -2;
-constexpr ErrorCode pathNotFound = -3;
 
 // The directory the listing is of, without drive and leading separator. A directory named in
 // the search path is entered for a moment to learn its full path from the root; one that

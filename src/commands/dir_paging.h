@@ -6,6 +6,5 @@
 namespace zebsh {
 
 constexpr int16_t screenLines = 24;
-constexpr int16_t screenColumns = 80;
 
 }  // namespace zebsh

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
+#include "fs/error_codes.h"
 #include "fs/file_access.h"
 
 namespace zebsh {
 
-constexpr int16_t driveCount = 26;  // A to Z
-constexpr ErrorCode invalidDrive = -15;
+constexpr int16_t driveCount = 26;          // A to Z
 constexpr uint16_t directoryTextSize = 64;  // what the current-directory operation fills
 
 // "X:\" and the drive's current directory, which is empty for the root and for ZEB media.

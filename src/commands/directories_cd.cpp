@@ -62,7 +62,7 @@ void changeDirectoryCommand(char* argument, char*) {
     return;
   }
 
-  for (char* c = argument; *c != '\0'; ++c) *c = toLowerAscii(*c);
+  toLowerText(argument);
   // A copy with room for the "." of the assignment form, whatever the length of the line.
   StackBuffer text(commandTextSize);
   std::strncpy(text.data(), skipBlanks(argument), commandTextSize - 2);

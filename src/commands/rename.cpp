@@ -9,6 +9,7 @@
 #include "console/parsing.h"
 #include "core/recovery.h"
 #include "core/shell_state.h"
+#include "fs/error_codes.h"
 
 namespace zebsh {
 namespace {
@@ -17,7 +18,6 @@ constexpr uint16_t confirmEachSwitch = 1u << 0;
 constexpr uint16_t nameSearchAttributes = attrSystem | attrDirectory;
 // The target's name part as typed is kept here and put back before each file.
 constexpr uint16_t patternCapacity = 23;
-constexpr ErrorCode accessDenied = -5;
 
 // With a directory in the source and none in the target, the new names go beside the old ones.
 void placeTargetBesideSource(const char* source, char* target) {
@@ -56,10 +56,7 @@ void renameCommand(char* argument, char*) {
     return;
   }
   do {
-    if (mask & confirmEachSwitch) {
-      printFormatted("%s (j/n) ? ", matches.shownName());
-      if (askYesNo(true, 0) != 1) continue;
-    }
+    if ((mask & confirmEachSwitch) != 0 && !askAboutFile(matches.shownName())) continue;
     std::strcpy(targetName, pattern);
     applyWildcardName(matches.shownName(), target.data(), searchPathSize);
     if (const ErrorCode result = fileRename(matches.fileName(), target.data()); result < 0) {

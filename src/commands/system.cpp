@@ -53,7 +53,7 @@ void breakCommand(char* argument, char*) {
     printFormatted("BREAK er %s\r\n", shell.breakSetting != 0 ? "on" : "off");
     return;
   }
-  for (char* p = argument; *p != '\0'; ++p) *p = toLowerAscii(*p);
+  toLowerText(argument);
   const char* setting = *argument == '=' ? argument + 1 : argument;
   if (std::strcmp(setting, "on") == 0) {
     shell.breakSetting = 1;

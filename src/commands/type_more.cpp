@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "commands/dir_file_matches.h"
 #include "commands/dir_paging.h"
+#include "commands/text_files.h"
 #include "console/messages.h"
 #include "console/output.h"
 #include "console/parsing.h"
@@ -15,7 +16,6 @@ namespace zebsh {
 namespace {
 
 constexpr uint16_t typePauseSwitch = 1u << 0;
-constexpr uint16_t openReadDenyWrite = 0x20;
 constexpr FileHandle standardInput = 0;
 
 // An open file that is closed however the command ends, a pause answered with Ctrl-C included:
@@ -33,10 +33,6 @@ class OpenFile {
  private:
   FileHandle handle_;
 };
-
-void upperCaseInPlace(char* text) {
-  for (; *text != '\0'; ++text) *text = toUpperAscii(*text);
-}
 
 // The empty line and the highlighted name in front of each file of a wildcard series.
 void printFileHeader(const char* name, bool pause) {
@@ -60,7 +56,7 @@ void typeCommand(char* argument, char*) {
   if (prepareSearchSpec(searchPath.data(), fileSearchAttributes, true) < 0) return;
   // A drive or directory alone was completed to all its files: TYPE wants a file name.
   if (std::strlen(searchPath.data()) > typedLength) {
-    printString("Filnavn(e) mangler");
+    printString(fileNamesMissing);
     shell.newlineOwed = true;
     return;
   }
@@ -79,7 +75,7 @@ void typeCommand(char* argument, char*) {
       return;
     }
     if (multiple) {
-      upperCaseInPlace(matches.shownName());
+      toUpperText(matches.shownName());
       printFileHeader(matches.shownName(), pause);
     }
     copyToConsole(file.handle(), pause);

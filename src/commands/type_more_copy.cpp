@@ -1,5 +1,7 @@
 #include "commands/commands.h"
+#include "commands/text_files.h"
 #include "commands/type_more.h"
+#include "console/output.h"
 #include "core/arena.h"
 
 namespace zebsh {
@@ -7,8 +9,6 @@ namespace {
 
 constexpr uint16_t copyBufferSize = 256;
 constexpr char lineFeed = 0x0A;
-constexpr char endOfText = 0x1A;  // Ctrl-Z
-constexpr FileHandle standardOutput = 1;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ void copyToConsole(FileHandle handle, bool pause) {
     const char* byte = buffer.data();
     const char* const end = byte + count;
     while (byte < end) {
-      if (*byte == endOfText) {
+      if (*byte == ctrlZ) {
         finished = true;
         break;
       }
@@ -35,7 +35,7 @@ void copyToConsole(FileHandle handle, bool pause) {
       // Everything up to the next line feed or Ctrl-Z goes out as one block, carriage returns
       // and tabs included.
       const char* runEnd = byte;
-      while (runEnd < end && *runEnd != lineFeed && *runEnd != endOfText) ++runEnd;
+      while (runEnd < end && *runEnd != lineFeed && *runEnd != ctrlZ) ++runEnd;
       fileWrite(standardOutput, byte, static_cast<uint16_t>(runEnd - byte));
       lineEnded = false;
       byte = runEnd;

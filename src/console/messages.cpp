@@ -3,13 +3,15 @@
 #include <cstddef>
 
 #include "console/output.h"
+#include "console/parsing.h"
 #include "core/shell_state.h"
 #include "host/host.h"
 
 namespace zebsh {
 namespace {
 
-// Indexed by DOS error number; nullptr: the number has no message of its own.
+// Indexed by message slot (messageSlot below), which is the DOS error number except that
+// error 18 shares slot 2 and slot 18 holds the text of error 86; nullptr: no message.
 constexpr const char* errorMessages[] = {
     nullptr,                         // 0
     nullptr,                         // 1
@@ -53,7 +55,6 @@ uint16_t messageSlot(uint16_t number) {
 
 // Answer letters: Danish yes and no, English yes and no.
 constexpr char answerLetters[] = "JNYN";
-constexpr uint8_t caseBit = 0x20;
 
 // Device-information bits.
 constexpr int32_t isDevice = 0x80;
@@ -76,7 +77,7 @@ int16_t reportError(int16_t code) {
 }
 
 void reportSyntaxError() {
-  printFormatted("Syntaks fejl");
+  printFormatted(syntaxError);
   shell.newlineOwed = true;
 }
 
@@ -84,11 +85,16 @@ int askYesNo(bool allowBreak, int defaultAnswer) {
   const uint8_t key = allowBreak ? host::dos().readKeyWithBreak() : host::dos().readKeyNoBreak();
   if (key >= 0x20) printChar(static_cast<char>(key));
   printNewline();
-  const char folded = static_cast<char>(key & ~caseBit);
+  const char folded = toUpperAscii(static_cast<char>(key));
   for (std::size_t i = 0; answerLetters[i] != 0; ++i) {
     if (folded == answerLetters[i]) return i % 2 == 0 ? 1 : 0;  // yes, no, yes, no
   }
   return defaultAnswer;
+}
+
+bool askAboutFile(const char* shown) {
+  printFormatted("%s (j/n) ? ", shown);
+  return askYesNo(true, 0) == 1;
 }
 
 int isConsole(uint16_t handle) {

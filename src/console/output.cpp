@@ -4,6 +4,7 @@
 #include <span>
 
 #include "console/format_engine.h"
+#include "console/handle_entry_override.h"
 #include "core/shell_state.h"
 #include "fs/file_access.h"
 #include "host/host.h"
@@ -11,21 +12,7 @@
 namespace zebsh {
 namespace {
 
-constexpr uint16_t standardOutput = 1;
 constexpr uint16_t printBufferSize = 128;  // the NUL the buffer was sized for included
-
-// While it lives, handle 1 leads to the shell's own standard output: the redirected entry is
-// swapped out and comes back when the object goes, also when a break leaves mid-write.
-class OwnStandardOutput {
- public:
-  OwnStandardOutput() : redirected_(host::dos().swapHandleEntry(standardOutput, shell.savedStdoutEntry)) {}
-  ~OwnStandardOutput() { host::dos().swapHandleEntry(standardOutput, redirected_); }
-  OwnStandardOutput(const OwnStandardOutput&) = delete;
-  OwnStandardOutput& operator=(const OwnStandardOutput&) = delete;
-
- private:
-  uint8_t redirected_;
-};
 
 // printFormatted's buffer: a full buffer goes out as one write and filling starts again, so a
 // long text leaves in pieces instead of running past the buffer.
@@ -84,7 +71,8 @@ void writeConsole(uint16_t count, const void* bytes) {
     static_cast<void>(fileWrite(standardOutput, bytes, count));
     return;
   }
-  OwnStandardOutput own;
+  // Handle 1 leads to the shell's own standard output while the bytes go out.
+  const HandleEntryOverride own(standardOutput, shell.savedStdoutEntry);
   static_cast<void>(fileWrite(standardOutput, bytes, count));
 }
 

@@ -8,6 +8,8 @@
 
 namespace zebsh {
 
+constexpr int16_t standardOutput = 1;  // the handle every print goes to
+
 // One formatter argument: a number (16 bits are used unless the directive has "l") or a string.
 struct FmtArg {
   uint32_t value = 0;

@@ -15,6 +15,10 @@ constexpr int wildcardPatternMax = 13;
 
 char toLowerAscii(char c);
 char toUpperAscii(char c);
+// The letters of a NUL-terminated text, or of [begin, end), changed in place.
+void toLowerText(char* text);
+void toUpperText(char* text);
+void toUpperText(char* begin, const char* end);
 bool isDecimalDigit(char c);
 bool isBlankChar(char c);  // space or tab
 // Above 20h (bytes from 80h up included) and not one of * ? \ . : ; , = + < > | / " [ ].

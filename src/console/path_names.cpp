@@ -6,13 +6,12 @@
 #include "console/parsing.h"
 #include "core/recovery.h"
 #include "core/shell_state.h"
+#include "fs/error_codes.h"
 #include "fs/file_access.h"
 
 namespace zebsh {
 namespace {
 
-constexpr ErrorCode fileNotFound = -2;
-constexpr ErrorCode noMoreFiles = -18;
 constexpr uint16_t directoriesAndSystemFiles = attrDirectory | attrSystem;
 
 bool endsDirectory(char c) { return c == ':' || c == shell.pathSeparator; }

@@ -15,6 +15,18 @@ uint8_t byteOf(char c) { return static_cast<uint8_t>(c); }
 
 char toLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 char toUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+void toLowerText(char* text) {
+  for (; *text != '\0'; ++text) *text = toLowerAscii(*text);
+}
+
+void toUpperText(char* text) {
+  for (; *text != '\0'; ++text) *text = toUpperAscii(*text);
+}
+
+void toUpperText(char* begin, const char* end) {
+  for (; begin < end; ++begin) *begin = toUpperAscii(*begin);
+}
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
 

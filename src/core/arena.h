@@ -1,7 +1,8 @@
 // Work memory: a 2,560-byte region shared by the Arena, which grows upward, and a modelled
-// stack, which grows downward; the two stay at least 256 bytes apart. Batch levels and FOR
-// states are allocated here and released to their owner's mark, so they nest strictly and the
-// nesting depth is bounded by the region's arithmetic.
+// stack, which grows downward; the two stay at least 256 bytes apart, so the commands' stack
+// buffers and the Arena draw on one budget. Today the commands use the stack buffers and the
+// scratch area at the top; batch levels and FOR states are to be allocated in the Arena and
+// released to their owner's mark.
 #pragma once
 
 #include <cstdint>

@@ -19,10 +19,6 @@ namespace {
 constexpr FileHandle firstCommandHandle = 5;
 constexpr FileHandle secondCommandHandle = 6;
 
-// Termination types in the high byte of lastReturnCode.
-constexpr uint16_t interruptedByBreak = 0x100;
-constexpr uint16_t endedByCriticalError = 0x200;
-
 void runOneCommand() {
   char commandLine[commandLineSize];
   int echo = readCommand(commandLine);

@@ -2,8 +2,6 @@
 // the console's pending text, which is split at "!", "//" and "|" outside double quotes.
 #pragma once
 
-#include <cstdint>
-
 namespace zebsh {
 
 // Fills commandLine (commandLineSize bytes) with the next command; 1 when the cycle is to echo

@@ -6,20 +6,16 @@
 #include "console/output.h"
 #include "console/parsing.h"
 #include "core/shell_state.h"
+#include "fs/error_codes.h"
 #include "fs/file_access.h"
 #include "host/host.h"
 
 namespace zebsh {
 namespace {
 
-constexpr char fileNamesMissing[] = "Filnavn(e) mangler";
-constexpr char directoryMissing[] = "Katalogsti mangler";
-constexpr char syntaxError[] = "Syntaks fejl";
-
 constexpr int namesPerListingLine = 8;
 // Directories and system files count when a drive is checked.
 constexpr uint16_t driveCheckAttributes = attrDirectory | attrSystem;
-constexpr ErrorCode invalidDrive = -15;
 
 void listCommands() {
   printFormatted("Indbyggede kommandoer:\r\n");
@@ -134,12 +130,12 @@ void dispatchCommand(char* command) {
   // Room for the token and the "*.*" the drive check appends to it.
   char token[pathTokenMax + 5];
   scanPathToken(token, command, false);
-  for (char* p = token; *p != '\0'; ++p) *p = toLowerAscii(*p);
+  toLowerText(token);
   if (std::strlen(token) == 2 && token[1] == ':') {
     changeDrive(token);
     return;
   }
-  printFormatted("Kommando findes ikke");
+  printFormatted(commandNotFound);
 }
 
 }  // namespace zebsh

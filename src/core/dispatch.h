@@ -2,8 +2,6 @@
 // a bare drive name changes the drive; anything else is not a command of this shell.
 #pragma once
 
-#include <cstdint>
-
 #include "commands/commands.h"
 
 namespace zebsh {

@@ -1,10 +1,11 @@
 #include "core/environment.h"
 
 #include <cstring>
-#include <string>
 
 #include "console/output.h"
+#include "core/arena.h"
 #include "core/shell_state.h"
+#include "fs/error_codes.h"
 #include "host/host.h"
 
 namespace zebsh {
@@ -15,6 +16,32 @@ constexpr uint16_t prefixEnvironmentSegment = 0x2C;  // in the program segment p
 constexpr int controlOwnerOffset = 1;
 // After the NUL of the last entry the changing operations keep two more NULs.
 constexpr uint16_t listEndReserve = 2;
+
+// The block, its extent (the host's paragraph count, which bounds every scan) and its usable
+// size in bytes: 0 when the memory-control block in front of it does not carry the signature
+// "M" or "Z" and the shell as its owner. The changing operations then refuse; lookups still
+// search the block.
+struct EnvironmentBlock {
+  char* bytes = nullptr;
+  uint16_t extent = 0;
+  uint16_t size = 0;
+};
+
+EnvironmentBlock findEnvironment() {
+  EnvironmentBlock block;
+  block.bytes = reinterpret_cast<char*>(host::dos().environmentBlock());
+  if (block.bytes == nullptr) return block;
+  const uint32_t extent = static_cast<uint32_t>(host::dos().environmentParagraphs()) * paragraphBytes;
+  block.extent = static_cast<uint16_t>(extent > 0xFFFF ? 0xFFF0 : extent);
+  // The memory-control block one paragraph below the environment vouches for its size.
+  const uint16_t prefix = host::dos().programSegment();
+  const uint16_t segment = host::peekWord(host::native().segment(prefix) + prefixEnvironmentSegment);
+  const uint8_t* control = host::native().segment(static_cast<uint16_t>(segment - 1));
+  const bool vouched =
+      (control[0] == 'M' || control[0] == 'Z') && host::peekWord(control + controlOwnerOffset) == prefix;
+  block.size = vouched ? block.extent : 0;
+  return block;
+}
 
 // Every walk over the entries stays below a limit (the extent for reading, the usable size for
 // changing), so a block without its terminator never leads past its end.
@@ -64,22 +91,6 @@ uint16_t copyOut(const EnvironmentBlock& block, uint16_t position, char* dest, u
 }
 
 }  // namespace
-
-EnvironmentBlock findEnvironment() {
-  EnvironmentBlock block;
-  block.bytes = reinterpret_cast<char*>(host::dos().environmentBlock());
-  if (block.bytes == nullptr) return block;
-  const uint32_t extent = static_cast<uint32_t>(host::dos().environmentParagraphs()) * paragraphBytes;
-  block.extent = static_cast<uint16_t>(extent > 0xFFFF ? 0xFFF0 : extent);
-  // The memory-control block one paragraph below the environment vouches for its size.
-  const uint16_t prefix = host::dos().programSegment();
-  const uint16_t segment = host::peekWord(host::native().segment(prefix) + prefixEnvironmentSegment);
-  const uint8_t* control = host::native().segment(static_cast<uint16_t>(segment - 1));
-  const bool vouched =
-      (control[0] == 'M' || control[0] == 'Z') && host::peekWord(control + controlOwnerOffset) == prefix;
-  block.size = vouched ? block.extent : 0;
-  return block;
-}
 
 int getEnvVar(const char* name, char* dest, uint16_t capacity) {
   const EnvironmentBlock block = findEnvironment();
@@ -131,19 +142,26 @@ int appendEnvVar(const char* entry) {
   return 0;
 }
 
+EnvironmentEntry::EnvironmentEntry(const char* nameWithEquals, const char* value)
+    : buffer_(static_cast<uint16_t>(std::strlen(nameWithEquals) + std::strlen(value) + 1)) {
+  const std::size_t nameLength = std::strlen(nameWithEquals);
+  std::memcpy(buffer_.data(), nameWithEquals, nameLength);
+  std::strcpy(buffer_.data() + nameLength, value);
+}
+
 int setEnvVar(const char* name, const char* value) {
   if (removeEnvVar(name) == -1) {
     printFormatted("Fejl i environment");
     shell.newlineOwed = true;
-    return -10;
+    return badEnvironment;
   }
   if (*value == '\0') return 0;
-  const std::string entry = std::string(name) + value;
-  if (appendEnvVar(entry.c_str()) == 1) {
+  const EnvironmentEntry entry(name, value);
+  if (appendEnvVar(entry.text()) == 1) {
     // The old value is gone as well: the variable is now absent.
     printFormatted("For lidt plads i environment");
     shell.newlineOwed = true;
-    return -8;
+    return notEnoughMemory;
   }
   return 0;
 }

@@ -4,18 +4,9 @@
 
 #include <cstdint>
 
-namespace zebsh {
+#include "core/arena.h"
 
-// The block, its extent (the host's paragraph count, which bounds every scan) and its usable
-// size in bytes: 0 when the memory-control block in front of it does not carry the signature
-// "M" or "Z" and the shell as its owner. The changing operations then refuse; lookups still
-// search the block.
-struct EnvironmentBlock {
-  char* bytes = nullptr;
-  uint16_t extent = 0;
-  uint16_t size = 0;
-};
-EnvironmentBlock findEnvironment();
+namespace zebsh {
 
 // name includes the "=" (as "PATH="); the value is copied to dest (capacity bytes, NUL
 // included, cut to fit). Returns the value's length, or -1 when the variable is not set.
@@ -26,6 +17,16 @@ int getEnvEntry(uint16_t index, char* dest, uint16_t capacity);
 int removeEnvVar(const char* name);
 // 0 appended, 1 does not fit (block unchanged), -1 block not usable.
 int appendEnvVar(const char* entry);
+
+// NAME=value built on the modelled stack, for the lifetime of the object.
+class EnvironmentEntry {
+ public:
+  EnvironmentEntry(const char* nameWithEquals, const char* value);
+  char* text() const { return buffer_.data(); }
+
+ private:
+  StackBuffer buffer_;
+};
 
 // Sets (or with an empty value removes) NAME=value, printing "Fejl i environment" or "For lidt
 // plads i environment" as SET does; 0, or the ErrorCode of the message (-10, -8).

@@ -6,6 +6,12 @@
 #include "host/host.h"
 
 namespace zebsh {
+namespace {
+
+// True once the first turn has recorded its recovery point; a break before that is held.
+bool recoveryPointReady() { return shell.recoveryPointRecorded; }
+
+}  // namespace
 
 void raiseRecovery(uint16_t code) { throw RecoveryExit{code == 0 ? uint16_t{Abort} : code}; }
 
@@ -13,8 +19,6 @@ void interruptCommand(uint16_t code) {
   shell.lastReturnCode = code;
   raiseRecovery(Abort);
 }
-
-bool recoveryPointReady() { return shell.recoveryPointRecorded; }
 
 bool onBreak() {
   if (host::dos().currentProcess() != shell.programSegment) return true;
@@ -26,7 +30,7 @@ bool onBreak() {
   // A command already on its way out (its clean-up closing files while the exit unwinds) is
   // being abandoned anyway; leaving from inside that clean-up would end the whole program.
   if (std::uncaught_exceptions() > 0) return false;
-  interruptCommand(0x100);
+  interruptCommand(interruptedByBreak);
 }
 
 }  // namespace zebsh

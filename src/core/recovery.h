@@ -13,6 +13,10 @@ enum RecoveryCode : uint16_t {
   NameTooLong = 4,
 };
 
+// Termination types in the high byte of lastReturnCode.
+constexpr uint16_t interruptedByBreak = 0x100;
+constexpr uint16_t endedByCriticalError = 0x200;
+
 struct RecoveryExit {
   uint16_t code;
 };
@@ -22,9 +26,6 @@ struct RecoveryExit {
 
 // Sets lastReturnCode and leaves with Abort (Ctrl-Break, Ctrl-C in PAUSE).
 [[noreturn]] void interruptCommand(uint16_t code);
-
-// True once the first turn has recorded its recovery point; a break before that is held.
-bool recoveryPointReady();
 
 // The break entry the host calls when it notices Ctrl-Break or Ctrl-C. For another process it
 // asks the host to end that process (true); for the shell it interrupts the running command,

@@ -34,7 +34,7 @@ void setCommand(char* argument, char*) {
     return;
   }
   // Only the name is upper-cased; blanks on either side of "=" belong to the name or the value.
-  for (char* p = argument; p < equals; ++p) *p = toUpperAscii(*p);
+  toUpperText(argument, equals);
   const std::string name(argument, equals + 1);
   setEnvVar(name.c_str(), equals + 1);
 }
@@ -46,24 +46,20 @@ void pathCommand(char* argument, char*) {
       printString("PATH=");
       printString(arenaScratch());
     } else {
-      printFormatted("Katalogsti mangler");
+      printFormatted(directoryMissing);
     }
     shell.newlineOwed = true;
     return;
   }
   char* list = argument;
   if (*list == '=' || *list == ';') ++list;
-  for (char* p = list; *p != '\0'; ++p) *p = toUpperAscii(*p);
+  toUpperText(list);
   setThroughSetCommand("PATH=", list);
 }
 
 void setThroughSetCommand(const char* nameWithEquals, const char* value) {
-  const size_t nameLength = std::strlen(nameWithEquals);
-  const size_t valueLength = std::strlen(value);
-  StackBuffer entry(static_cast<uint16_t>(nameLength + valueLength + 1));
-  std::memcpy(entry.data(), nameWithEquals, nameLength);
-  std::memcpy(entry.data() + nameLength, value, valueLength + 1);
-  setCommand(entry.data(), entry.data());
+  const EnvironmentEntry entry(nameWithEquals, value);
+  setCommand(entry.text(), entry.text());
 }
 
 }  // namespace zebsh

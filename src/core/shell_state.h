@@ -11,7 +11,6 @@
 namespace zebsh {
 
 struct ForState;
-struct BatchContext;
 
 struct ShellState {
   uint16_t programSegment = 0;  // the shell's own process, for the break entry
@@ -46,20 +45,14 @@ struct ShellState {
   host::FarAddress processDescriptor{};
   uint8_t countryInfo[host::countryInfoSize] = {};
 
-  bool inputRedirection = false;
-  bool outputRedirection = false;
   bool pipePending = false;
-  bool pipeInputPending = false;
   bool promptBusy = false;
-  char pipeOutputFile[16] = "_:/\0_______.___";
-  char pipeInputFile[16] = "_:/\0_______.___";
 
   int16_t parsedDrive = 0;  // drive of the last splitDrive
   uint8_t currentUser = 0;  // ZEB user number 0..15
 
   // Batch processing: levels and the running FOR command.
   uint16_t batchDepth = 0;
-  BatchContext* currentBatch = nullptr;
   ForState* activeFor = nullptr;
 
   // Paging (fixed screen of 24 lines by 80 columns).

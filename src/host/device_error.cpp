@@ -1,5 +1,6 @@
 #include "host/device_error.h"
 
+#include "console/handle_entry_override.h"
 #include "console/output.h"
 #include "core/shell_state.h"
 #include "host/host.h"
@@ -8,7 +9,6 @@ namespace zebsh {
 
 namespace {
 
-constexpr uint8_t consoleEntry = 1;
 constexpr int16_t firstNetworkError = -73;
 
 const char* deviceMessage(int number) {
@@ -52,22 +52,10 @@ const char* networkMessage(int number) {
 }
 
 // Standard input and output lead to the console for as long as the dialogue lasts, whatever
-// the command redirected; the old entries come back even when the dialogue is left early.
-class ConsoleForDialogue {
- public:
-  ConsoleForDialogue()
-      : input_(host::dos().swapHandleEntry(0, consoleEntry)),
-        output_(host::dos().swapHandleEntry(1, consoleEntry)) {}
-  ~ConsoleForDialogue() {
-    host::dos().swapHandleEntry(1, output_);
-    host::dos().swapHandleEntry(0, input_);
-  }
-  ConsoleForDialogue(const ConsoleForDialogue&) = delete;
-  ConsoleForDialogue& operator=(const ConsoleForDialogue&) = delete;
-
- private:
-  uint8_t input_;
-  uint8_t output_;
+// the command redirected; output is given back first, then input.
+struct ConsoleForDialogue {
+  HandleEntryOverride input{0, consoleEntry};
+  HandleEntryOverride output{1, consoleEntry};
 };
 
 }  // namespace

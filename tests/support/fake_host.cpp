@@ -316,7 +316,7 @@ uint16_t FakeHost::createQueue(uint8_t* descriptor) {
 
 uint16_t FakeHost::openQueue(uint8_t* block) {
   if (!isConsoleQueue(block)) return 0;
-  return consoleQueueExists || consoleTokenTaken ? 0 : 1;
+  return consoleQueueExists ? 0 : 1;
 }
 
 // The shell locks only the disk queue by waiting on it.
@@ -327,7 +327,7 @@ uint16_t FakeHost::readQueue(uint8_t* block) {
 }
 
 uint16_t FakeHost::readQueueConditional(uint8_t* block) {
-  if (!isConsoleQueue(block) || consoleTokenTaken || consoleTokens_ == 0) return 1;
+  if (!isConsoleQueue(block) || consoleTokens_ == 0) return 1;
   --consoleTokens_;
   return 0;
 }
@@ -356,10 +356,7 @@ uint8_t FakeHost::servingDrive(uint8_t drive) {
   return drives_.count(drive) != 0 ? drive : 0xFF;
 }
 
-void FakeHost::resetDrives(uint16_t mask) {
-  ++resets;
-  lastResetMask = mask;
-}
+void FakeHost::resetDrives(uint16_t mask) { lastResetMask = mask; }
 
 void FakeHost::writeParameters(uint16_t drive) {
   uint8_t* sys = segment(systemSegment);

@@ -132,12 +132,10 @@ class FakeHost : public host::DosServices, public host::NativeServices {
   uint8_t* transferAddress = nullptr;
 
   // --- Native: queues and drives ---
-  bool consoleTokenTaken = false;  // another shell holds the console token
   bool consoleQueueExists = false;
   int consoleTokens() const { return consoleTokens_; }
   int queueDepth = 0;  // locks of the disk queue not yet released
   std::vector<DiskCall> diskCalls;
-  int resets = 0;
   uint16_t lastResetMask = 0;
 
   // A formatted medium (directory all E5h, label and stamp entries as asked) or a raw image.

@@ -102,7 +102,9 @@ void ShellHarness::writeHostFile(char letter, const std::string& relativePath, c
 }
 
 std::string ShellHarness::readHostFile(char letter, const std::string& relativePath) const {
-  std::ifstream in(hostPath(letter, relativePath), std::ios::binary);
+  const fs::path path = hostPath(letter, relativePath);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read host file " + path.string());
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();

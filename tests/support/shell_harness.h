@@ -19,6 +19,9 @@ class ShellHarness {
   // Drive C: on a fresh temporary directory, current; the clock at 1991-05-06 07:08:09.
   ShellHarness();
   ~ShellHarness();
+  // Owns its directory tree: a copy would remove it twice.
+  ShellHarness(const ShellHarness&) = delete;
+  ShellHarness& operator=(const ShellHarness&) = delete;
 
   const std::filesystem::path& root() const { return root_; }
   platform::PlatformConfig& config() { return config_; }
@@ -34,6 +37,7 @@ class ShellHarness {
 
   // Writes a host file below a drive's directory (path relative to it, "/" separated).
   void writeHostFile(char letter, const std::string& relativePath, const std::string& bytes);
+  // Reads a host file below a drive's directory; throws when it cannot be opened.
   std::string readHostFile(char letter, const std::string& relativePath) const;
   std::filesystem::path hostPath(char letter, const std::string& relativePath = {}) const;
 
