@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "fs/error_codes.h"
 #include "fs/routing.h"
 #include "fs/zeb_blocks.h"
 #include "fs/zeb_files.h"
@@ -83,7 +84,7 @@ ErrorCode findFirst(const char* path, uint16_t attributes, SearchRecord& record)
 ErrorCode findNext(SearchRecord& record) {
   if (record.bytes[2] == zebSearchActive) {
     // The search goes on with the geometry of its own drive, whatever drive was used since.
-    if (classifyDrive(record.bytes[1]) != zebMedium) return -2;
+    if (classifyDrive(record.bytes[1]) != zebMedium) return fileNotFound;
     return zebFindNext(classifiedZebDrive(), record);
   }
   host::dos().setTransferAddress(record.bytes);

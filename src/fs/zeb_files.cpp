@@ -4,18 +4,13 @@
 #include <cstring>
 
 #include "core/shell_state.h"
+#include "fs/error_codes.h"
 #include "fs/zeb_names.h"
 #include "fs/zeb_search.h"
 
 namespace zebsh {
 
 namespace {
-
-constexpr ErrorCode pathNotFound = -3;
-constexpr ErrorCode accessDenied = -5;
-constexpr ErrorCode invalidHandle = -6;
-constexpr ErrorCode invalidAccess = -12;
-constexpr ErrorCode fileAlreadyOpen = -15;
 
 // An entry numbers its logical extent in one byte, so a file holds at most 256 of them: 4 MiB.
 // A larger file would give its later entries the numbers of its first ones.
@@ -304,7 +299,7 @@ FileHandle zebFileOpen(const ZebDrive& d, const char* name, uint16_t access) {
   uint8_t pattern[zebNameLength];
   makeSearchName(name, pattern);
   DirectoryPlace found;
-  if (!searchDirectory(pattern, d, found, searchSystemFiles, shell.currentUser)) return -2;
+  if (!searchDirectory(pattern, d, found, searchSystemFiles, shell.currentUser)) return fileNotFound;
   // With wildcards the first match in directory order is the file.
   uint8_t matched[zebNameLength];
   std::memcpy(matched, entryAt(found) + entryName, sizeof matched);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/shell_state.h"
+#include "fs/error_codes.h"
 #include "fs/zeb_allocation.h"
 #include "fs/zeb_directory.h"
 #include "fs/zeb_names.h"
@@ -11,10 +12,6 @@
 namespace zebsh {
 
 namespace {
-
-constexpr ErrorCode fileNotFound = -2;
-constexpr ErrorCode pathNotFound = -3;
-constexpr ErrorCode accessDenied = -5;
 
 // Record layout of a ZEB search.
 constexpr int recAttributes = 0;
