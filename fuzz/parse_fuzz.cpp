@@ -43,13 +43,15 @@ void scanAllTokens(const std::string& text, bool wildcards) {
 }
 
 void renameWithPattern(const std::string& source, const std::string& target) {
-  if (target.size() > static_cast<std::size_t>(pathTokenMax)) return;  // the caller's contract
-  auto targetBuffer = std::make_unique<char[]>(pathTokenMax + 1);
+  // A buffer of COPY's size, exactly: ASan sees any write past it.
+  constexpr std::size_t targetSize = 88;
+  if (target.size() >= targetSize) return;  // the caller's contract
+  auto targetBuffer = std::make_unique<char[]>(targetSize);
   std::memcpy(targetBuffer.get(), target.c_str(), target.size() + 1);
   const std::string before = target;
   try {
-    zebsh::applyWildcardName(copyOf(source).get(), targetBuffer.get());
-    if (std::strlen(targetBuffer.get()) > static_cast<std::size_t>(pathTokenMax)) __builtin_trap();
+    zebsh::applyWildcardName(copyOf(source).get(), targetBuffer.get(), targetSize);
+    if (std::strlen(targetBuffer.get()) >= targetSize) __builtin_trap();
   } catch (const zebsh::RecoveryExit& exit) {
     if (exit.code != zebsh::NameTooLong || before != targetBuffer.get()) __builtin_trap();
   }

@@ -13,3 +13,12 @@ for variant in plain sanitize; do
   echo "== $variant tests"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+# The fuzzers must keep building against the code they drive: a short run of each, where clang is.
+if command -v clang++ >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -G Ninja -DZEBSH_FUZZ=ON -DZEBSH_TESTS=OFF >/dev/null
+  cmake --build build-test-fuzz -j "$jobs"
+  echo "== fuzzers (short runs)"
+  for fuzzer in build-test-fuzz/fuzz/*_fuzz; do
+    "$fuzzer" -max_total_time=10 -seed=1 2>&1 | tail -n 1
+  done
+fi
