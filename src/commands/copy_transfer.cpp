@@ -241,11 +241,18 @@ void finishDestination(const char* path, bool abandon, CopyState& state) {
   const ErrorCode closed = fileClose(state.destinationHandle);
   state.destinationOpen = false;
   if (closed < 0) {
-    // The file could not be completed (on a ZEB drive its last block found no room): it is
-    // cut short like any other on a full disk.
+    // The file could not be completed (on a ZEB drive its last block found no room): a new
+    // one is deleted like any other on a full disk, an appended one opened again and cut back.
     printString(diskFull);
     state.copyFailed = 1;
-    if (!state.destinationAppended) fileDelete(state.destinationName);
+    if (!state.destinationAppended) {
+      fileDelete(state.destinationName);
+    } else if (const FileHandle reopened = fileOpen(state.destinationName, readWriteExclusive);
+               reopened >= 0) {
+      state.destinationHandle = reopened;
+      cutBackAppended(state);
+      fileClose(reopened);
+    }
     return;
   }
   if (!state.keepStamp) return;

@@ -77,9 +77,9 @@ void completeEntry(ZebOpenFile& file, int32_t extent, int32_t bytesInExtent) {
 }
 
 // Gives the file a free block for the slot and writes the block buffer to it. The first block
-// attached after the end was taken up goes in the slot of the partial last block the file had;
-// on a full disk that old block is written over in place, as it holds nothing but the file's own
-// bytes.
+// attached after the end was taken up goes in the slot of the block the file had at its end
+// (its partial last block, or the empty one after full ones); on a full disk that old block is
+// written over in place, as it holds nothing but the file's own bytes.
 bool attachNewBlock(ZebOpenFile& file, uint16_t slot) {
   uint16_t block = file.allocation.findFreeBlock(file.drive);
   if (block != 0) file.allocation.markBlock(block);
@@ -220,11 +220,11 @@ void takeEnd(ZebOpenFile& file) {
   file.ownLastBlock = 0;
   const BlockPosition end = positionToBlock(file.size, d);
   if (locateExtent(file, end.extent)) {
+    // The block at the end is the file's own: its partial last block, or the empty block a
+    // file whose size fills its blocks ends with.
     const uint16_t last = mapBlock(file.entry, d, static_cast<uint8_t>(end.slot));
-    if (end.offset != 0 && last != 0) {
-      readZebBlock(d, last, file.data);
-      file.ownLastBlock = last;
-    }
+    if (end.offset != 0 && last != 0) readZebBlock(d, last, file.data);
+    file.ownLastBlock = last;
     // The old last block stays as it is until the new one is on the disk.
     clearMapFrom(file.entry, d, end.slot);
   } else {

@@ -31,7 +31,7 @@ struct ZebOpenFile {
   bool failed = false;            // the disk or directory filled up, or the medium changed
   bool mediumChanged = false;     // the medium was changed under the file: nothing more is written
   int32_t openedSize = 0;         // the size on the disk when opened; a cut may go back to here
-  uint16_t ownLastBlock = 0;      // the partial last block the file had on the disk, read back
+  uint16_t ownLastBlock = 0;      // the block at the file's end on the disk (partial, or empty)
   BlockBuffer data;               // the block being read, or the partial block being written
   AllocationVector allocation;    // the writer's picture of the blocks in use on its drive
 };

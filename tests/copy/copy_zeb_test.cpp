@@ -226,6 +226,22 @@ TEST_F(CopyZebTest, TextAppendOnAFullDiskUsesTheRoomLeftInTheLastBlock) {
   EXPECT_EQ(harness.readHostFile('C', "back.txt"), std::string(999, 'x') + "few\x1A");
 }
 
+TEST_F(CopyZebTest, ATextAppendThatCannotBeCompletedKeepsTheEndMark) {
+  // The added bytes fit the file's block and one more, which a full disk does not have: the
+  // writes succeed and only the close finds no room.
+  addCustomZebDrive(harness, 'A', 10);
+  harness.writeHostFile('C', "pad.txt", std::string(100, 't') + std::string(28, '\x1A'));
+  harness.writeHostFile('C', "filler.dat", patternBytes(23 * 1024 - 1, 1));
+  harness.writeHostFile('C', "more.txt", std::string(1024, 'm'));
+  EXPECT_EQ(harness.command("copy /b pad.txt a:"), countLine(1));
+  EXPECT_EQ(harness.command("copy filler.dat a:"), countLine(1));
+  harness.config().currentDrive = 'A';
+  EXPECT_EQ(harness.command("copy pad.txt+c:more.txt"),
+            "PAD.TXT\r\r\nC:MORE.TXT\r\r\n\r\nDisk fuld\r\n" + countLine(0));
+  EXPECT_EQ(harness.command("copy /b pad.txt c:back.txt"), countLine(1));
+  EXPECT_EQ(harness.readHostFile('C', "back.txt"), std::string(100, 't') + "\x1A");
+}
+
 TEST_F(CopyZebTest, FullDirectoryStopsAtTheFileThatFindsNoEntry) {
   // 32 entries, eight of them time-stamp entries: 24 files fit.
   addCustomZebDrive(harness, 'A', 77, 32);

@@ -479,6 +479,27 @@ TEST(ZebLimits, OnAFullDiskAFileStillGrowsWithinItsLastBlock) {
   EXPECT_EQ(readWholeFile("A:FILLER"), patternBytes(240 * 1024 - 1, 2));
 }
 
+TEST(ZebLimits, OnAFullDiskAFileThatFillsItsBlocksGrowsIntoItsEmptyLastOne) {
+  for (const std::size_t size : {std::size_t{1024}, std::size_t{16384}}) {
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format(), {}, false);
+    std::vector<uint8_t> exact = patternBytes(size, 1);
+    writeWholeFile("A:EXACT", exact);
+    uint16_t available = 0, bytesPerSector = 0, total = 0;
+    diskFreeSpace(1, available, bytesPerSector, total);
+    writeWholeFile("A:FILLER", patternBytes(available * 1024u - 1, 2));
+    diskFreeSpace(1, available, bytesPerSector, total);
+    ASSERT_EQ(available, 0);
+    const std::vector<uint8_t> more = patternBytes(5, 3);
+    ASSERT_EQ(fileOpen("A:EXACT", 1), zebWriterHandle);
+    fileSeek(zebWriterHandle, 0, 2);
+    EXPECT_EQ(fileWrite(zebWriterHandle, more.data(), 5), 5);
+    EXPECT_EQ(fileClose(zebWriterHandle), 0) << size;
+    exact.insert(exact.end(), more.begin(), more.end());
+    EXPECT_EQ(readWholeFile("A:EXACT"), exact) << size;
+  }
+}
+
 TEST(ZebLimits, AFullDirectoryRefusesTheCreateAndKeepsTheFiles) {
   FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), "LABEL");
