@@ -107,9 +107,10 @@ int16_t Platform::Impl::sharingAllows(uint64_t device, uint64_t inode, uint8_t a
   return 0;
 }
 
-bool Platform::Impl::isOpen(uint64_t device, uint64_t inode) const {
+bool Platform::Impl::isOpen(uint64_t device, uint64_t inode, bool forWriting) const {
   return std::any_of(files.begin(), files.end(), [&](const SystemFile& open) {
-    return open.references != 0 && open.fd.valid() && open.hostDevice == device && open.hostInode == inode;
+    return open.references != 0 && open.fd.valid() && open.hostDevice == device && open.hostInode == inode &&
+           (!forWriting || writesAllowed(open.access));
   });
 }
 
@@ -138,7 +139,11 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   if (shared < 0) return shared;
   // A create would cut the file short under whoever has it open: a copy onto itself through a
   // name no name test can see through (a hard link, say).
-  if (truncate && isOpen(info->device, info->inode)) return fail(errorSharingViolation);
+  if (truncate && isOpen(info->device, info->inode, false)) return fail(errorSharingViolation);
+  // A reader of a file being written through another open reads no further than the file's end
+  // now: a join of a file to itself through such a name adds it once, instead of reading its own
+  // writes until the disk is full.
+  const bool readsWhileWritten = !writesAllowed(access) && isOpen(info->device, info->inode, true);
   // The tables are checked before the host file is touched: a refused create truncates nothing.
   if (!roomForFile()) return fail(errorTooManyOpenFiles);
   const int slot = freeSystemFile();
@@ -159,6 +164,7 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   file.hostInode = info->inode;
   file.hostPath = *path;
   file.written = truncate;
+  file.readLimit = readsWhileWritten ? static_cast<int64_t>(opened.st_size) : -1;
   const int16_t handle = allocateHandle(slot);
   if (handle < 0) file = SystemFile{};
   return handle;
@@ -266,6 +272,11 @@ int32_t Platform::readFile(uint16_t handle, void* buffer, uint16_t count) {
   if (!readsAllowed(file.access)) return fail(errorAccessDenied);
   if (count == 0) return 0;
   if (file.device != DeviceKind::none) return impl_->deviceRead(file, static_cast<uint8_t*>(buffer), count);
+  if (file.readLimit >= 0) {
+    const off_t at = lseek(file.fd.get(), 0, SEEK_CUR);
+    if (at < 0 || at >= file.readLimit) return 0;
+    count = static_cast<uint16_t>(std::min<int64_t>(count, file.readLimit - at));
+  }
   ssize_t got;
   do {
     got = ::read(file.fd.get(), buffer, count);

@@ -57,6 +57,7 @@ struct SystemFile {
   uint64_t hostDevice = 0, hostInode = 0;
   std::string hostPath;
   bool written = false;
+  int64_t readLimit = -1;                // a file opened for reading while open for writing: its end then
   std::optional<host::FileStamp> stamp;  // set through 57h: applied when the file is closed
 };
 
@@ -138,7 +139,7 @@ struct Platform::Impl {
   bool roomForFile() const;
   void release(int systemFile);
   int16_t sharingAllows(uint64_t device, uint64_t inode, uint8_t access, uint8_t sharing) const;
-  bool isOpen(uint64_t device, uint64_t inode) const;
+  bool isOpen(uint64_t device, uint64_t inode, bool forWriting) const;
   // Opens the existing file a resolved name found; a handle or -error.
   int16_t openExisting(const ResolvedName& name, uint8_t access, uint8_t sharing, bool truncate);
   // Creates (or, unless exclusive, truncates) the file of a resolved name; a handle or -error.

@@ -40,9 +40,11 @@ class CopySameHostFileTest : public ::testing::Test {
   std::string run(const std::string& command) {
     const fs::path out = root / "out.txt";
     const std::string dir = (root / "dir").string();
-    const std::string line = "'" + std::string(ZEBSH_BINARY) + "' --host-dir '" + (root / "queues").string() +
-                             "' --drive 'C=" + dir + "' --drive 'D=" + dir + "' --current C /C '" + command +
-                             "'" + " </dev/null >'" + out.string() + "' 2>&1";
+    // Files stay below 10 MB: a copy that reads its own writes fails instead of filling the disk.
+    const std::string line = "ulimit -f 20000; '" + std::string(ZEBSH_BINARY) + "' --host-dir '" +
+                             (root / "queues").string() + "' --drive 'C=" + dir + "' --drive 'D=" + dir +
+                             "' --current C /C '" + command + "'" + " </dev/null >'" + out.string() +
+                             "' 2>&1";
     EXPECT_EQ(std::system(line.c_str()), 0) << line;
     return read(out);
   }
@@ -64,10 +66,14 @@ TEST_F(CopySameHostFileTest, AFileIsNotCopiedOntoItselfUnderAnotherName) {
   fs::create_hard_link(root / "dir" / "a.bin", root / "dir" / "hard.bin");
   EXPECT_EQ(run("copy a.bin hard.bin"), "Fil optaget af andet program\r\n" + countLine(0));
   EXPECT_EQ(read(root / "dir" / "a.bin"), patternBytes(fileSize, 3));
+  // Joined to itself through the hard link, the file is added once, as it was when the join
+  // began.
+  EXPECT_EQ(run("copy /b a.bin+hard.bin"), "A.BIN\r\r\nHARD.BIN\r\r\n" + countLine(1));
+  EXPECT_EQ(read(root / "dir" / "a.bin"), patternBytes(fileSize, 3) + patternBytes(fileSize, 3));
   fs::remove(root / "dir" / "hard.bin");
   // A file of its own on the other drive is still copied.
   EXPECT_EQ(run("copy c:a.bin d:b.bin"), countLine(1));
-  EXPECT_EQ(read(root / "dir" / "b.bin"), patternBytes(fileSize, 3));
+  EXPECT_EQ(read(root / "dir" / "b.bin"), patternBytes(fileSize, 3) + patternBytes(fileSize, 3));
 }
 
 }  // namespace

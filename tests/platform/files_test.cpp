@@ -80,6 +80,24 @@ TEST_F(PlatformTest, AFileOpenInCompatibilityModeIsNotCutShortByACreate) {
   EXPECT_EQ(p().closeFile(created), 0);
 }
 
+TEST_F(PlatformTest, AReaderOfAFileBeingWrittenStopsAtItsEndWhenOpened) {
+  dosWrite("f.txt", "abc");
+  const int16_t writer = p().openFile("f.txt", 0x01);
+  ASSERT_GE(writer, 0);
+  const int16_t reader = p().openFile("F.TXT", 0x00);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(p().seekFile(writer, 2, 0), 3);
+  EXPECT_EQ(p().writeFile(writer, "defg", 4), 4);
+  char buffer[16] = {};
+  EXPECT_EQ(p().readFile(reader, buffer, sizeof buffer), 3);
+  EXPECT_EQ(std::string(buffer, 3), "abc");
+  EXPECT_EQ(p().readFile(reader, buffer, sizeof buffer), 0);
+  EXPECT_EQ(p().closeFile(reader), 0);
+  EXPECT_EQ(p().closeFile(writer), 0);
+  // Opened when no one writes it, a reader sees the whole file.
+  EXPECT_EQ(dosRead("f.txt"), "abcdefg");
+}
+
 TEST_F(PlatformTest, HandleTableHoldsTwentyEntries) {
   dosWrite("f.txt", "abc");
   int opened = 0;
