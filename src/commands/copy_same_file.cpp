@@ -55,8 +55,8 @@ bool sameZebFile(uint16_t driveA, const char* restA, uint16_t driveB, const char
   if (driveA != driveB) return false;
   uint8_t entryA[zebNameLength];
   uint8_t entryB[zebNameLength];
-  makeSearchName(restA, entryA);
-  makeSearchName(restB, entryB);
+  makeSearchName(zebNameInRoot(restA), entryA);
+  makeSearchName(zebNameInRoot(restB), entryB);
   return sameName(entryA, entryB);
 }
 

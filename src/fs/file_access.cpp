@@ -17,7 +17,9 @@ namespace {
 
 // The drive of the path, when it holds ZEB media; rest is the name after the drive prefix.
 bool onZebDrive(const char* path, const char*& rest) {
-  return classifyDrive(takeDrivePrefix(path, rest)) == zebMedium;
+  const bool zeb = classifyDrive(takeDrivePrefix(path, rest)) == zebMedium;
+  if (zeb) rest = zebNameInRoot(rest);
+  return zeb;
 }
 
 // drive 1-based, 0 = the current DOS drive.
@@ -102,7 +104,7 @@ ErrorCode fileRename(const char* oldPath, const char* newPath) {
   if (onZebDrive(oldPath, oldRest)) {
     const char* newRest = nullptr;
     takeDrivePrefix(newPath, newRest);
-    return zebFileRename(classifiedZebDrive(), oldRest, newRest);
+    return zebFileRename(classifiedZebDrive(), oldRest, zebNameInRoot(newRest));
   }
   return host::dos().renameFile(oldPath, newPath);
 }

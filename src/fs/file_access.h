@@ -50,6 +50,9 @@ MediaKind classifyDrive(uint16_t drive);
 // The drive (0 = A) named by the path's prefix, or the current DOS drive; rest is set to the
 // name after the prefix (one backslash after the colon skipped).
 uint16_t takeDrivePrefix(const char* path, const char*& rest);
+// A name on a ZEB drive, as rest of takeDrivePrefix: the root is the drive's one directory, so
+// "." and ".." at the start (with a backslash after them) stay in it and are passed over.
+const char* zebNameInRoot(const char* rest);
 
 // File handle operations. Read and write return the byte count in 32 bits so that a count
 // above 32767 is never mistaken for an error.

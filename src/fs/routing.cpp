@@ -1,5 +1,7 @@
 #include "fs/routing.h"
 
+#include <cstddef>
+
 #include "fs/host_memory.h"
 #include "fs/zeb_blocks.h"
 #include "fs/zeb_files.h"
@@ -56,6 +58,14 @@ MediaKind classifyDrive(uint16_t drive) {
 void noteMediaChange(uint16_t drive) {
   forgetAllBlocks();
   failZebWritesOn(drive);
+}
+
+const char* zebNameInRoot(const char* rest) {
+  for (;;) {
+    const std::size_t dots = rest[0] != '.' ? 0 : rest[1] == '.' ? 2 : 1;
+    if (dots == 0 || (rest[dots] != 0 && rest[dots] != '\\')) return rest;
+    rest += rest[dots] == 0 ? dots : dots + 1;
+  }
 }
 
 uint16_t takeDrivePrefix(const char* path, const char*& rest) {

@@ -156,6 +156,8 @@ ErrorCode zebFileRename(const ZebDrive& d, const char* oldName, const char* newN
 int16_t zebFileAttributes(const ZebDrive& d, const char* name, uint16_t attributes, bool set) {
   if (set) return accessDenied;
   if (hasBackslash(name)) return pathNotFound;
+  // No name is the root, the drive's one directory.
+  if (*name == 0) return attrDirectory;
   uint8_t pattern[zebNameLength];
   makeSearchName(name, pattern);
   DirectoryPlace place;
