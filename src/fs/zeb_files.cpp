@@ -315,8 +315,9 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   if (std::strchr(name, '\\') != nullptr) return pathNotFound;
   uint8_t pattern[zebNameLength];
   makeSearchName(name, pattern);
-  // A wildcard would delete every file it matches and leave a name no one can type.
-  if (hasWildcard(pattern)) return accessDenied;
+  // A wildcard would delete every file it matches and leave a name no one can type; no name at
+  // all would leave an entry no name reaches.
+  if (hasWildcard(pattern) || isBlankName(pattern)) return accessDenied;
   if (holdsFile(reader, d, shell.currentUser, pattern)) return accessDenied;
   const ErrorCode deleted = zebFileDelete(d, name);
   if (deleted != 0 && deleted != -2) return deleted;

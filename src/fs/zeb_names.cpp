@@ -65,6 +65,13 @@ bool hasWildcard(const uint8_t* pattern) {
   return false;
 }
 
+bool isBlankName(const uint8_t* pattern) {
+  for (int i = 0; i < zebNameLength; ++i) {
+    if ((pattern[i] & 0x7F) != ' ') return false;
+  }
+  return true;
+}
+
 void makeDisplayName(const uint8_t* name, char* text) {
   int n = 0;
   for (int i = 0; i < zebNameLength; ++i) {

@@ -18,6 +18,8 @@ bool matchName(const uint8_t* pattern, const uint8_t* name);
 // Both names equal with bit 7 of both cleared ("?" is an ordinary character here).
 bool sameName(const uint8_t* a, const uint8_t* b);
 bool hasWildcard(const uint8_t* pattern);
+// A name of blanks only (the text had none): no one could type it or find it again.
+bool isBlankName(const uint8_t* pattern);
 // NAME.EXT with blanks dropped, written into displayNameSize bytes.
 void makeDisplayName(const uint8_t* name, char* text);
 // attrReadOnly and attrSystem from the attribute bits of the type.

@@ -144,7 +144,9 @@ ErrorCode zebFileRename(const ZebDrive& d, const char* oldName, const char* newN
     return files < 2;
   });
   if (files == 0) return 0;
-  if (files > 1 || nameExists(d, newPattern)) return accessDenied;
+  // A new name with wildcards, or of blanks only, could not be typed to reach the file again.
+  if (files > 1 || hasWildcard(newPattern) || isBlankName(newPattern) || nameExists(d, newPattern))
+    return accessDenied;
   forEachMatch(oldPattern, d, 0, shell.currentUser, [&](const DirectoryPlace& place, uint8_t* entry) {
     std::memcpy(entry + entryName, newPattern, sizeof newPattern);
     writeZebBlock(d, place.block, directoryBuffer());

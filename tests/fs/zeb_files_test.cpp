@@ -158,6 +158,8 @@ TEST(ZebFileHandles, OneReaderAtATimeAndCreateTakesOverTheWriter) {
   EXPECT_EQ(fileOpen("A:\\DIR\\ONE", 0), -3);
   EXPECT_EQ(fileCreate("A:\\DIR\\ONE", 0), -3);
   EXPECT_EQ(fileCreate("A:*.TXT", 0), -5);
+  for (const char* nameless : {"A:", "A:\\", "A:.", "A:;PW", "A: "})
+    EXPECT_EQ(fileCreate(nameless, 0), -5) << nameless;
 
   const std::vector<uint8_t> kept = patternBytes(5000, 3);
   ASSERT_EQ(fileCreate("A:FIRST", 0), zebWriterHandle);
@@ -167,6 +169,8 @@ TEST(ZebFileHandles, OneReaderAtATimeAndCreateTakesOverTheWriter) {
   EXPECT_EQ(fileOpen("A:FIRST", 1), -15);
   ASSERT_EQ(fileClose(zebWriterHandle), 0);
   EXPECT_EQ(readWholeFile("A:SECOND"), kept);
+  for (const char* nameless : {"A:.", "A:", "A:S?COND", "A: "})
+    EXPECT_EQ(fileRename("A:SECOND", nameless), -5) << nameless;
   EXPECT_EQ(sizeOf("A:FIRST"), 0u);  // abandoned: its entry stays as created
 }
 
