@@ -448,15 +448,24 @@ TEST(ZebLimits, AFileWhoseLastBlockIsFullStillClosesOnAFullDisk) {
   EXPECT_EQ(sizeOf("A:EXACT"), 16384u);
 }
 
+// Writes A:FILLER over every free block of a medium of 1 KiB blocks (its last one partly), so
+// that none is left; its bytes are returned.
+std::vector<uint8_t> fillTheDisk() {
+  uint16_t available = 0, bytesPerSector = 0, total = 0;
+  diskFreeSpace(1, available, bytesPerSector, total);
+  std::vector<uint8_t> filler = patternBytes(available * 1024u - 1, 2);
+  writeWholeFile("A:FILLER", filler);
+  diskFreeSpace(1, available, bytesPerSector, total);
+  EXPECT_EQ(available, 0);
+  return filler;
+}
+
 TEST(ZebLimits, OnAFullDiskAFileStillGrowsWithinItsLastBlock) {
   FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
   std::vector<uint8_t> log = patternBytes(1000, 1);
   writeWholeFile("A:LOG", log);
-  writeWholeFile("A:FILLER", patternBytes(240 * 1024 - 1, 2));
-  uint16_t available = 0, bytesPerSector = 0, total = 0;
-  diskFreeSpace(1, available, bytesPerSector, total);
-  ASSERT_EQ(available, 0);
+  const std::vector<uint8_t> filler = fillTheDisk();
   const std::vector<uint8_t> more = patternBytes(100, 3);
 
   // 20 bytes fit in the last block; then a cut back into the file and a write of one byte.
@@ -480,7 +489,7 @@ TEST(ZebLimits, OnAFullDiskAFileStillGrowsWithinItsLastBlock) {
   fileWrite(zebWriterHandle, more.data(), 100);
   EXPECT_EQ(fileClose(zebWriterHandle), -5);
   EXPECT_EQ(readWholeFile("A:LOG"), log);
-  EXPECT_EQ(readWholeFile("A:FILLER"), patternBytes(240 * 1024 - 1, 2));
+  EXPECT_EQ(readWholeFile("A:FILLER"), filler);
 }
 
 TEST(ZebLimits, OnAFullDiskAFileThatFillsItsBlocksGrowsIntoItsEmptyLastOne) {
@@ -489,11 +498,7 @@ TEST(ZebLimits, OnAFullDiskAFileThatFillsItsBlocksGrowsIntoItsEmptyLastOne) {
     host.addZebDrive(0, testing::sssd8Format(), {}, false);
     std::vector<uint8_t> exact = patternBytes(size, 1);
     writeWholeFile("A:EXACT", exact);
-    uint16_t available = 0, bytesPerSector = 0, total = 0;
-    diskFreeSpace(1, available, bytesPerSector, total);
-    writeWholeFile("A:FILLER", patternBytes(available * 1024u - 1, 2));
-    diskFreeSpace(1, available, bytesPerSector, total);
-    ASSERT_EQ(available, 0);
+    fillTheDisk();
     const std::vector<uint8_t> more = patternBytes(5, 3);
     ASSERT_EQ(fileOpen("A:EXACT", 1), zebWriterHandle);
     fileSeek(zebWriterHandle, 0, 2);
