@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
+#include "shell/output.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/recovery.h"
-#include "core/shell_state.h"
 #include "fs/file_access.h"
 #include "host/native_services.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace {

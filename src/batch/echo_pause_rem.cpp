@@ -3,13 +3,13 @@
 
 #include "batch/batch_levels.h"
 #include "commands/commands.h"
-#include "console/handle_entry_override.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
 #include "host/host.h"
+#include "shell/handle_entry_override.h"
+#include "shell/output.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -3,8 +3,8 @@
 #include "batch/batch_levels.h"
 #include "commands/commands.h"
 #include "console/messages.h"
-#include "console/output.h"
-#include "core/shell_state.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

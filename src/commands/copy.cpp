@@ -14,13 +14,13 @@
 #include "commands/copy_state.h"
 #include "commands/copy_transfer.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/arena.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
 #include "fs/error_codes.h"
 #include "host/host.h"
+#include "shell/arena.h"
+#include "shell/output.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -1,9 +1,9 @@
 #include "commands/copy_buffer.h"
 
 #include "console/messages.h"
-#include "core/shell_state.h"
 #include "fs/error_codes.h"
 #include "host/host.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

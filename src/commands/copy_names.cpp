@@ -4,11 +4,11 @@
 
 #include "commands/copy_devices.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
 #include "fs/error_codes.h"
+#include "shell/output.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "commands/copy_devices.h"
 #include "commands/copy_transfer.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/shell_state.h"
 #include "fs/zeb_names.h"
 #include "host/host.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -6,9 +6,9 @@
 #include "commands/copy_same_file.h"
 #include "commands/copy_transfer.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/recovery.h"
+#include "shell/output.h"
+#include "shell/recovery.h"
 
 namespace zebsh {
 namespace {

@@ -5,10 +5,10 @@
 #include "commands/copy_devices.h"
 #include "commands/text_files.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
 #include "fs/error_codes.h"
 #include "host/host.h"
+#include "shell/output.h"
 
 namespace zebsh {
 namespace {

@@ -1,7 +1,7 @@
 #include "commands/country.h"
 
-#include "core/shell_state.h"
 #include "host/host.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

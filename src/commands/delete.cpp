@@ -5,10 +5,10 @@
 #include "commands/commands.h"
 #include "commands/dir_file_matches.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/shell_state.h"
 #include "host/host.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -9,13 +9,13 @@
 #include "commands/dir_stamps.h"
 #include "commands/directories.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/arena.h"
-#include "core/shell_state.h"
 #include "fs/error_codes.h"
 #include "fs/file_access.h"
 #include "host/host.h"
+#include "shell/arena.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

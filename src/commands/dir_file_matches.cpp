@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/recovery.h"
+#include "shell/recovery.h"
 
 namespace zebsh {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "console/parsing.h"
-#include "core/arena.h"
 #include "fs/file_access.h"
+#include "shell/arena.h"
 
 namespace zebsh {
 

@@ -1,6 +1,6 @@
 #include "commands/dir_options.h"
 
-#include "core/shell_state.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 uint16_t adjustDirOptions(uint16_t mask) {

@@ -2,8 +2,8 @@
 #include "commands/dir_paging.h"
 
 #include "commands/commands.h"
-#include "console/output.h"
-#include "core/shell_state.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 

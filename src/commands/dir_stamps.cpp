@@ -1,7 +1,7 @@
 #include "commands/dir_stamps.h"
 
 #include "commands/country.h"
-#include "console/output.h"
+#include "shell/output.h"
 
 namespace zebsh {
 

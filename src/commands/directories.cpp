@@ -3,10 +3,10 @@
 
 #include "commands/commands.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/shell_state.h"
 #include "fs/file_access.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -5,12 +5,12 @@
 #include "commands/commands.h"
 #include "commands/directories.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/arena.h"
-#include "core/shell_state.h"
 #include "fs/file_access.h"
 #include "host/host.h"
+#include "shell/arena.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

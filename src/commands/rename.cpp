@@ -5,11 +5,11 @@
 #include "commands/commands.h"
 #include "commands/dir_file_matches.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
 #include "fs/error_codes.h"
+#include "shell/output.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

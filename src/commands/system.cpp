@@ -2,12 +2,12 @@
 #include <cstring>
 
 #include "commands/commands.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/arena.h"
-#include "core/environment.h"
-#include "core/shell_state.h"
 #include "host/host.h"
+#include "shell/arena.h"
+#include "shell/environment.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

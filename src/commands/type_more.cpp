@@ -8,9 +8,9 @@
 #include "commands/dir_paging.h"
 #include "commands/text_files.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/shell_state.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -1,8 +1,8 @@
 #include "commands/commands.h"
 #include "commands/text_files.h"
 #include "commands/type_more.h"
-#include "console/output.h"
-#include "core/arena.h"
+#include "shell/arena.h"
+#include "shell/output.h"
 
 namespace zebsh {
 namespace {

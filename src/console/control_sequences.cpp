@@ -1,9 +1,9 @@
 // Terminal control strings: a user's own sequence from the environment, written with its
 // backslash-octal escapes decoded, or the built-in two-character default.
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/arena.h"
-#include "core/environment.h"
+#include "shell/arena.h"
+#include "shell/environment.h"
+#include "shell/output.h"
 
 namespace zebsh {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/shell_state.h"
 #include "host/host.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shell/digits.h"
+
 namespace zebsh {
 
 constexpr int pathTokenMax = 66;
@@ -19,7 +21,6 @@ char toUpperAscii(char c);
 void toLowerText(char* text);
 void toUpperText(char* text);
 void toUpperText(char* begin, const char* end);
-bool isDecimalDigit(char c);
 bool isBlankChar(char c);  // space or tab
 // Above 20h (bytes from 80h up included) and not one of * ? \ . : ; , = + < > | / " [ ].
 bool isNameChar(char c);
@@ -33,9 +34,6 @@ void removeBlanks(char* s);
 // false, with value 0, when the text ends first. The cursor is left after the digits.
 bool parseDecimal(uint16_t& value, const char*& cursor);
 bool parseDecimal(uint16_t& value, char*& cursor);
-// The run of digits at the cursor (0 for none) in unsigned 16-bit arithmetic; the cursor is
-// left after it.
-uint16_t readDigitRun(const char*& cursor);
 bool hasWildcard(const char* s);
 // Just after the last ":" or path separator, or path itself.
 char* fileNamePart(char* path);

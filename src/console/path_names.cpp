@@ -4,10 +4,10 @@
 
 #include "console/messages.h"
 #include "console/parsing.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
 #include "fs/error_codes.h"
 #include "fs/file_access.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

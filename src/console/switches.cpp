@@ -2,9 +2,9 @@
 // erased from the argument text so that the file names around them parse cleanly.
 #include <cstring>
 
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/shell_state.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "console/parsing.h"
-#include "core/shell_state.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {
@@ -27,7 +27,6 @@ void toUpperText(char* text) {
 void toUpperText(char* begin, const char* end) {
   for (; begin < end; ++begin) *begin = toUpperAscii(*begin);
 }
-bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
 
 bool isNameChar(char c) { return byteOf(c) > 0x20 && std::strchr(forbiddenNameChars, c) == nullptr; }
@@ -55,12 +54,6 @@ bool parseDecimal(uint16_t& value, const char*& cursor) {
   if (*cursor == 0) return false;
   value = readDigitRun(cursor);
   return true;
-}
-
-uint16_t readDigitRun(const char*& cursor) {
-  uint16_t value = 0;
-  for (; isDecimalDigit(*cursor); ++cursor) value = static_cast<uint16_t>(value * 10 + (*cursor - '0'));
-  return value;
 }
 
 bool parseDecimal(uint16_t& value, char*& cursor) {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "console/parsing.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -2,15 +2,15 @@
 
 #include "batch/batch_levels.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
 #include "core/command_input.h"
 #include "core/dispatch.h"
-#include "core/recovery.h"
 #include "core/redirection.h"
-#include "core/shell_state.h"
 #include "fs/file_access.h"
 #include "host/host.h"
+#include "shell/output.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

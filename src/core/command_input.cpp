@@ -1,12 +1,12 @@
 #include "core/command_input.h"
 
 #include "batch/batch_levels.h"
-#include "console/output.h"
 #include "console/parsing.h"
 #include "core/command_cycle.h"
 #include "core/prompt.h"
-#include "core/shell_state.h"
 #include "host/host.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

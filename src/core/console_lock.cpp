@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/shell_state.h"
 #include "host/host.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/shell_state.h"
 #include "fs/error_codes.h"
 #include "fs/file_access.h"
 #include "host/host.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

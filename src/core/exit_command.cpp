@@ -2,8 +2,8 @@
 // gives the console token back and ends with exit code 0.
 #include "commands/commands.h"
 #include "core/console_lock.h"
-#include "core/shell_state.h"
 #include "host/host.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 

@@ -6,12 +6,13 @@
 
 #include "commands/commands.h"
 #include "commands/date_time.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/arena.h"
-#include "core/environment.h"
-#include "core/shell_state.h"
+#include "core/set_path.h"
 #include "fs/file_access.h"
+#include "shell/arena.h"
+#include "shell/environment.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

@@ -1,14 +1,17 @@
 // SET and PATH: the commands that show and change the environment block.
+#include "core/set_path.h"
+
 #include <cstring>
 #include <string>
 
 #include "commands/commands.h"
 #include "console/messages.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/arena.h"
-#include "core/environment.h"
-#include "core/shell_state.h"
+#include "fs/error_codes.h"
+#include "shell/arena.h"
+#include "shell/environment.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {
@@ -22,6 +25,23 @@ void listEnvironment() {
 }
 
 }  // namespace
+
+int setEnvVar(const char* name, const char* value) {
+  if (removeEnvVar(name) == -1) {
+    printFormatted("Fejl i environment");
+    shell.newlineOwed = true;
+    return badEnvironment;
+  }
+  if (*value == '\0') return 0;
+  const EnvironmentEntry entry(name, value);
+  if (appendEnvVar(entry.text()) == 1) {
+    // The old value is gone as well: the variable is now absent.
+    printFormatted("For lidt plads i environment");
+    shell.newlineOwed = true;
+    return notEnoughMemory;
+  }
+  return 0;
+}
 
 void setCommand(char* argument, char*) {
   if (*argument == '\0') {

@@ -3,14 +3,15 @@
 #include <cstring>
 
 #include "commands/commands.h"
-#include "console/output.h"
 #include "console/parsing.h"
-#include "core/arena.h"
 #include "core/command_cycle.h"
 #include "core/console_lock.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
+#include "fs/file_access.h"
 #include "host/host.h"
+#include "shell/arena.h"
+#include "shell/output.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {
@@ -112,6 +113,12 @@ void initialiseShell(const char* commandTail) {
   verCommand(none, none);
   printString(bannerSecondLine);
   printNewline();
+}
+
+void resetShellState() {
+  shell = ShellState{};
+  resetArena();
+  resetFileAccess();
 }
 
 void programStart(const char* commandTail) {

@@ -4,6 +4,10 @@
 
 namespace zebsh {
 
+// A fresh state for a new shell: every field at its start value, and every subsystem's own
+// state (work memory, file-access layer, stored command defaults) reset with it.
+void resetShellState();
+
 // Program start: installs the break entry, sets up work memory and calls shellMain.
 [[noreturn]] void programStart(const char* commandTail);
 [[noreturn]] void shellMain(const char* commandTail);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "console/output.h"
 #include "fs/zeb_directory.h"
 #include "fs/zeb_entry.h"
+#include "shell/output.h"
 
 namespace zebsh {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/recovery.h"
-#include "core/shell_state.h"
-#include "host/device_error.h"
+#include "fs/device_error.h"
 #include "host/host.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 

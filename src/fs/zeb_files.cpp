@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/shell_state.h"
 #include "fs/error_codes.h"
 #include "fs/zeb_names.h"
 #include "fs/zeb_search.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "core/shell_state.h"
 #include "fs/error_codes.h"
 #include "fs/zeb_allocation.h"
 #include "fs/zeb_directory.h"
 #include "fs/zeb_names.h"
 #include "fs/zeb_stamps.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 

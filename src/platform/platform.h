@@ -222,8 +222,12 @@ class Platform : public host::DosServices, public host::NativeServices {
   std::unique_ptr<Impl> impl_;
 };
 
+// The shell's entry: starts a fresh shell on the bound host with the command tail and ends only
+// through the host's terminate call.
+using ShellStart = void (*)(const char* commandTail);
+
 // The whole program: parses the command line, builds the platform on the chosen (or default)
-// drives, binds it and runs the shell. Returns the exit code.
-int runProgram(int argc, char** argv);
+// drives, binds it and runs the shell through start. Returns the exit code.
+int runProgram(int argc, char** argv, ShellStart start);
 
 }  // namespace zebsh::platform

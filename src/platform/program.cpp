@@ -1,12 +1,10 @@
-// The zebsh program: its command line, the default drives, and the run of the shell on a
-// platform built from them.
+// The zebsh program: its command line, the default drives, and the run of a shell (given by
+// main, as the host knows no shell) on a platform built from them.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
 
-#include "core/shell_state.h"
-#include "core/startup.h"
 #include "host/host.h"
 #include "platform/command_line.h"
 #include "platform/host_directory.h"
@@ -24,15 +22,14 @@ std::string currentHostDirectory() {
   return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
 }
 
-int runShell(PlatformConfig config, const std::string& tail, const std::string& historyFile,
+int runShell(ShellStart start, PlatformConfig config, const std::string& tail, const std::string& historyFile,
              std::unique_ptr<Clock> clock) {
   Platform platform(std::move(config), makeTerminalConsole(historyFile), std::move(clock));
   for (const auto& message : platform.startMessages()) std::cerr << "zebsh: " << message << "\n";
   host::bind(&platform, &platform);
   int code = 0;
   try {
-    zebsh::resetShellState();
-    zebsh::programStart(tail.c_str());
+    start(tail.c_str());
   } catch (const ProcessExit& exit) {
     code = exit.code;
   }
@@ -50,7 +47,7 @@ std::string userDataDirectory() {
   return std::string(home != nullptr && home[0] == '/' ? home : "/tmp") + "/.local/share/zebsh";
 }
 
-int runProgram(int argc, char** argv) {
+int runProgram(int argc, char** argv, ShellStart start) {
   CommandLine line;
   const std::string error = parseCommandLine(argc, argv, line);
   if (!error.empty()) {
@@ -105,7 +102,7 @@ int runProgram(int argc, char** argv) {
   if (config.printerFile.empty()) config.printerFile = data + "/prn.txt";
   if (config.auxFile.empty()) config.auxFile = data + "/aux.txt";
   std::unique_ptr<Clock> clock = makeSystemClock(line.clockGiven ? &line.clockStart : nullptr);
-  return runShell(std::move(config), line.tail, data + "/history", std::move(clock));
+  return runShell(start, std::move(config), line.tail, data + "/history", std::move(clock));
 }
 
 }  // namespace zebsh::platform

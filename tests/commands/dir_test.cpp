@@ -8,7 +8,8 @@
 #include "commands/dir_options.h"
 #include "commands/listing.h"
 #include "commands/test_drives.h"
-#include "core/shell_state.h"
+#include "core/startup.h"
+#include "shell/shell_state.h"
 #include "support/shell_harness.h"
 
 namespace zebsh::testing {

@@ -9,7 +9,7 @@
 
 #include "commands/commands.h"
 #include "commands/listing.h"
-#include "core/shell_state.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh::testing {

@@ -6,8 +6,8 @@
 
 #include "commands/commands.h"
 #include "commands/test_drives.h"
-#include "core/recovery.h"
 #include "fs/file_access.h"
+#include "shell/recovery.h"
 #include "support/fake_host.h"
 #include "support/shell_harness.h"
 

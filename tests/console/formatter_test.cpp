@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/format_engine.h"
-#include "console/output.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
+#include "shell/format_engine.h"
+#include "shell/output.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

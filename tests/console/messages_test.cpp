@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/shell_state.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

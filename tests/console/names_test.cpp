@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/parsing.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

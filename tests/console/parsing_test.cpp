@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/recovery.h"
-#include "core/shell_state.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

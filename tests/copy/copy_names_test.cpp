@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "commands/copy_devices.h"
-#include "core/shell_state.h"
+#include "core/startup.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

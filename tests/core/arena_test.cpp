@@ -1,12 +1,12 @@
 // The work memory's budget: the Arena and the modelled stack share 2,560 bytes and keep 256
 // apart, so how deep batch levels can nest follows from that arithmetic alone.
-#include "core/arena.h"
+#include "shell/arena.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "core/recovery.h"
+#include "shell/recovery.h"
 
 namespace zebsh {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "core/command_cycle.h"
 #include "core/command_input.h"
-#include "core/recovery.h"
-#include "core/shell_state.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

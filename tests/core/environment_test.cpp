@@ -1,12 +1,13 @@
 // Editing the environment block in place: the size test, the moves, and the bounds of a block
 // the host hands over.
-#include "core/environment.h"
+#include "shell/environment.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/shell_state.h"
+#include "core/set_path.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

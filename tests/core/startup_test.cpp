@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/shell_state.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

@@ -2,7 +2,7 @@
 // changes, words that are no command, and the split of a line into several commands.
 #include <gtest/gtest.h>
 
-#include "core/shell_state.h"
+#include "shell/shell_state.h"
 #include "transcript.h"
 
 namespace zebsh::testing {

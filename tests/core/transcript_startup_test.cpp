@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/console_lock.h"
-#include "core/shell_state.h"
 #include "host/host.h"
 #include "platform/platform.h"
+#include "shell/shell_state.h"
 #include "transcript.h"
 
 namespace zebsh::testing {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/recovery.h"
-#include "core/shell_state.h"
 #include "fs/file_access.h"
 #include "layer_helpers.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

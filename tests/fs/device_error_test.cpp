@@ -1,9 +1,9 @@
 // The Abort/Retry/Ignore/Fail dialogue.
-#include "host/device_error.h"
+#include "fs/device_error.h"
 
 #include <gtest/gtest.h>
 
-#include "core/shell_state.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/shell_state.h"
 #include "fs/file_access.h"
 #include "layer_helpers.h"
 #include "platform_layer.h"
 #include "sha256.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 #include "support/shell_harness.h"
 

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "core/shell_state.h"
+#include "core/startup.h"
 #include "host/host.h"
+#include "shell/shell_state.h"
 
 namespace zebsh::testing {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "core/recovery.h"
 #include "fs/file_access.h"
 #include "host/native_services.h"
+#include "shell/recovery.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

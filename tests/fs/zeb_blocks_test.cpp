@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/recovery.h"
 #include "fs/file_access.h"
 #include "fs/zeb_allocation.h"
 #include "layer_helpers.h"
+#include "shell/recovery.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

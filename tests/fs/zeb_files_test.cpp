@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/shell_state.h"
 #include "fs/file_access.h"
 #include "layer_helpers.h"
+#include "shell/shell_state.h"
 #include "support/fake_host.h"
 
 namespace zebsh {

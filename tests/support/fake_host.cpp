@@ -4,11 +4,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/recovery.h"
-#include "core/shell_state.h"
 #include "core/startup.h"
 #include "host/host.h"
 #include "platform/platform.h"
+#include "shell/recovery.h"
+#include "shell/shell_state.h"
 
 namespace zebsh::testing {
 

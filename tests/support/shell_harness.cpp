@@ -4,9 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/shell_state.h"
 #include "core/startup.h"
 #include "host/host.h"
+#include "shell/shell_state.h"
 #include "support/temp_directory.h"
 
 namespace zebsh::testing {

@@ -1,4 +1,4 @@
-#include "console/handle_entry_override.h"
+#include "shell/handle_entry_override.h"
 
 #include "host/host.h"
 

@@ -1,13 +1,12 @@
-#include "console/output.h"
+#include "shell/output.h"
 
 #include <cstring>
 #include <span>
 
-#include "console/format_engine.h"
-#include "console/handle_entry_override.h"
-#include "core/shell_state.h"
-#include "fs/file_access.h"
 #include "host/host.h"
+#include "shell/format_engine.h"
+#include "shell/handle_entry_override.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {
@@ -68,12 +67,12 @@ void writeConsole(uint16_t count, const void* bytes) {
   if (count == 0) return;
   // A failed write (a full disk under redirection) is not looked at: there is nowhere to say so.
   if (!shell.consoleOverride) {
-    static_cast<void>(fileWrite(standardOutput, bytes, count));
+    static_cast<void>(host::dos().writeFile(standardOutput, bytes, count));
     return;
   }
   // Handle 1 leads to the shell's own standard output while the bytes go out.
   const HandleEntryOverride own(standardOutput, shell.savedStdoutEntry);
-  static_cast<void>(fileWrite(standardOutput, bytes, count));
+  static_cast<void>(host::dos().writeFile(standardOutput, bytes, count));
 }
 
 void printNewline() { writeConsole(2, "\r\n"); }

@@ -1,9 +1,9 @@
-#include "core/recovery.h"
+#include "shell/recovery.h"
 
 #include <exception>
 
-#include "core/shell_state.h"
 #include "host/host.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {

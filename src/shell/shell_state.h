@@ -1,6 +1,6 @@
 // The shell's global state: what start-up establishes and every part of the shell reads.
 // It lives in one object so that a test (or a second shell in one process) can start afresh
-// with resetShellState().
+// with resetShellState() (core/startup.h).
 #pragma once
 
 #include <cstdint>
@@ -68,9 +68,5 @@ struct ShellState {
 };
 
 extern ShellState shell;
-
-// A fresh state for a new shell: every field at its start value, and every subsystem's own
-// state (work memory, file-access layer, stored command defaults) reset with it.
-void resetShellState();
 
 }  // namespace zebsh

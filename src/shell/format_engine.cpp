@@ -1,10 +1,10 @@
-#include "console/format_engine.h"
+#include "shell/format_engine.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "console/parsing.h"
+#include "shell/digits.h"
 
 namespace zebsh {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "console/output.h"
+#include "shell/output.h"
 
 namespace zebsh {
 

@@ -1,12 +1,10 @@
-#include "core/environment.h"
+#include "shell/environment.h"
 
 #include <cstring>
 
-#include "console/output.h"
-#include "core/arena.h"
-#include "core/shell_state.h"
-#include "fs/error_codes.h"
 #include "host/host.h"
+#include "shell/arena.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 namespace {
@@ -147,23 +145,6 @@ EnvironmentEntry::EnvironmentEntry(const char* nameWithEquals, const char* value
   const std::size_t nameLength = std::strlen(nameWithEquals);
   std::memcpy(buffer_.data(), nameWithEquals, nameLength);
   std::strcpy(buffer_.data() + nameLength, value);
-}
-
-int setEnvVar(const char* name, const char* value) {
-  if (removeEnvVar(name) == -1) {
-    printFormatted("Fejl i environment");
-    shell.newlineOwed = true;
-    return badEnvironment;
-  }
-  if (*value == '\0') return 0;
-  const EnvironmentEntry entry(name, value);
-  if (appendEnvVar(entry.text()) == 1) {
-    // The old value is gone as well: the variable is now absent.
-    printFormatted("For lidt plads i environment");
-    shell.newlineOwed = true;
-    return notEnoughMemory;
-  }
-  return 0;
 }
 
 }  // namespace zebsh

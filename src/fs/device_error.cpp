@@ -1,9 +1,9 @@
-#include "host/device_error.h"
+#include "fs/device_error.h"
 
-#include "console/handle_entry_override.h"
-#include "console/output.h"
-#include "core/shell_state.h"
 #include "host/host.h"
+#include "shell/handle_entry_override.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
 
 namespace zebsh {
 

@@ -1,6 +1,6 @@
-#include "core/arena.h"
+#include "shell/arena.h"
 
-#include "core/recovery.h"
+#include "shell/recovery.h"
 
 namespace zebsh {
 namespace {
