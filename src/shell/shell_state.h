@@ -12,6 +12,12 @@ namespace zebsh {
 
 struct ForState;
 
+// The state bits of each direction of redirection: in force, and held by the batch run or the
+// FOR command whose own command line asked for it (then undone only once that has ended).
+constexpr uint8_t redirectionActive = 1;
+constexpr uint8_t redirectionHeldByBatch = 2;
+constexpr uint8_t redirectionHeldByFor = 8;
+
 struct ShellState {
   uint16_t programSegment = 0;  // the shell's own process, for the break entry
   // The two sizes of the program's memory block in paragraphs: what it needs, and what it would
@@ -45,7 +51,12 @@ struct ShellState {
   host::FarAddress processDescriptor{};
   uint8_t countryInfo[host::countryInfoSize] = {};
 
+  // Redirection and pipes: the state bits above for standard input and output; the current
+  // command's output goes into a pipe (it ended at "|"); its input comes from the pipe file.
+  uint8_t inputRedirection = 0;
+  uint8_t outputRedirection = 0;
   bool pipePending = false;
+  bool pipeInputPending = false;
   bool promptBusy = false;
 
   int16_t parsedDrive = 0;  // drive of the last splitDrive
@@ -68,5 +79,12 @@ struct ShellState {
 };
 
 extern ShellState shell;
+
+// A batch level or FOR command starts: a redirection its own command line put in force (exactly
+// active, not already held) is held by it, with heldBit, until it ends.
+inline void holdRedirections(uint8_t heldBit) {
+  if (shell.inputRedirection == redirectionActive) shell.inputRedirection |= heldBit;
+  if (shell.outputRedirection == redirectionActive) shell.outputRedirection |= heldBit;
+}
 
 }  // namespace zebsh
