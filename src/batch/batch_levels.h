@@ -7,15 +7,32 @@
 
 namespace zebsh {
 
-// The next command of the innermost batch level into buffer (128 bytes); 1 when the command
-// cycle is to echo it. Only called while shell.batchDepth is above 0.
-int nextBatchCommand(char* buffer);
+struct BatchLine {
+  bool showPrompt;  // the prompt goes before the line (shown only while echo is on)
+  bool echo;        // the command cycle prints the line
+};
+
+// The next command of the innermost batch level into buffer (128 bytes). Only called while
+// shell.batchDepth is above 0. Once the last level has ended, or a missing file ended one, the
+// command is empty and echoed, so the cycle shows just a line end.
+BatchLine nextBatchCommand(char* buffer);
 // The next command of the running FOR command (empty when it has just ended). Only called
 // while shell.activeFor is set.
 void nextForCommand(char* buffer);
 
+// A level for the batch file name (as the program search found it) with these parameters.
+void startBatchLevel(const char* name, const char* parameterText);
+// Ends the innermost level (nothing when none runs); the enclosing level goes on.
+void endBatchLevel();
+// Ends every level, and the FOR command the outermost level had suspended: the whole job.
 void endAllBatchLevels();
+// Closes the current level's file; its position is kept and the file reopened by name.
 void closeBatchFile();
+// Closes the current level's file if it lies on a ZEB drive. The file layer has one ZEB file
+// open for reading and forgets it at the head of every turn, so a ZEB batch file is open only
+// while a line is being read, and the commands it runs have the layer to themselves.
+void releaseZebBatchFile();
+// Discards the running FOR command, if any.
 void endFor();
 
 }  // namespace zebsh

@@ -84,6 +84,9 @@ void resetTurn() {
   }
   shell.lastReturnCode &= 0x00FF;
   restoreRedirection();
+  // A ZEB batch file left open by an abandoned GOTO is closed before the layer forgets it, so
+  // the level reopens it by name.
+  releaseZebBatchFile();
   abandonZebFiles();
 }
 

@@ -73,7 +73,11 @@ int readCommand(char* commandLine) {
     showPrompt();
     return shell.echoOn ? 1 : 0;
   }
-  if (shell.batchDepth > 0) return nextBatchCommand(commandLine);
+  if (shell.batchDepth > 0) {
+    const BatchLine line = nextBatchCommand(commandLine);
+    if (line.showPrompt) showPrompt();
+    return line.echo ? 1 : 0;
+  }
   showPrompt();
   bool typed = false;
   if (!textPending()) {

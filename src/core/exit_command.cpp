@@ -1,5 +1,7 @@
-// EXIT: at the console (or in the start-up text) the shell hands its BREAK setting to the host,
-// gives the console token back and ends with exit code 0.
+// EXIT: inside a batch file it ends that file's level; at the console (or in the start-up text)
+// the shell hands its BREAK setting to the host, gives the console token back and ends with
+// exit code 0.
+#include "batch/batch_levels.h"
 #include "commands/commands.h"
 #include "core/console_lock.h"
 #include "host/host.h"
@@ -8,6 +10,11 @@
 namespace zebsh {
 
 void exitCommand(char*, char*) {
+  if (shell.batchDepth > 0) {
+    // The enclosing level, or the rest of the console line that started the job, follows.
+    endBatchLevel();
+    return;
+  }
   host::dos().setBreakChecking(shell.breakSetting != 0 ? 1 : 0);
   releaseConsoleLock();
   host::dos().terminate(0);

@@ -10,6 +10,7 @@
 
 namespace zebsh {
 
+struct BatchContext;
 struct ForState;
 
 // The state bits of each direction of redirection: in force, and held by the batch run or the
@@ -64,6 +65,7 @@ struct ShellState {
 
   // Batch processing: levels and the running FOR command.
   uint16_t batchDepth = 0;
+  BatchContext* currentBatch = nullptr;  // the innermost level
   ForState* activeFor = nullptr;
 
   // Paging (fixed screen of 24 lines by 80 columns).

@@ -1,0 +1,152 @@
+// BATCH and CALL, and the chain of batch levels they push: each level is a record in the Arena
+// with its full file name and parameters, and ends by releasing the Arena back to it.
+#include "batch/batch_levels.h"
+
+#include <cstring>
+
+#include "batch/arena_records.h"
+#include "batch/batch_reader.h"
+#include "batch/batch_records.h"
+#include "batch/program_search.h"
+#include "commands/commands.h"
+#include "console/messages.h"
+#include "console/parsing.h"
+#include "fs/file_access.h"
+#include "shell/output.h"
+#include "shell/shell_state.h"
+
+namespace zebsh {
+namespace {
+
+bool isParameterSeparator(char c) { return c == ' ' || c == '\t' || c == ';' || c == ',' || c == '='; }
+
+// drive, colon and an absolute path, so the file is found again after a change of drive or
+// directory.
+char* allocateFullName(const char* name) {
+  char* rest = splitDrive(const_cast<char*>(name));
+  const char drive = static_cast<char>('A' + shell.parsedDrive);
+  char full[2 * programNameSize];
+  if (*rest == shell.pathSeparator) {
+    formatToBuffer(full, sizeof full, "%c:%s", drive, rest);
+  } else {
+    char directory[64];
+    if (currentDirectory(static_cast<uint16_t>(shell.parsedDrive + 1), directory) < 0) directory[0] = '\0';
+    formatToBuffer(full, sizeof full, "%c:%s%s%s%s", drive, shell.pathSeparatorText, directory,
+                   directory[0] != '\0' ? shell.pathSeparatorText : "", rest);
+  }
+  return allocateString(full, std::strlen(full));
+}
+
+// %0 is the name as found; then each run of non-separators. Quotes mean nothing, and trailing
+// separators give one more empty parameter, which reads like the end of the list.
+char* allocateParameters(const char* name, const char* text) {
+  char* list = allocateString(name, std::strlen(name));
+  while (*text != '\0') {
+    while (isParameterSeparator(*text)) ++text;
+    const char* start = text;
+    while (*text != '\0' && !isParameterSeparator(*text)) ++text;
+    allocateString(start, static_cast<std::size_t>(text - start));
+  }
+  allocateString("", 0);
+  return list;
+}
+
+}  // namespace
+
+void batchCommand(char* argument, char*) {
+  char name[programNameSize];
+  const char* parameterText = scanPathToken(name, argument, false);
+  int kind = 0;
+  if (findProgram(name, kind) != 0 || kind != batchProgram) {
+    printFormatted(commandNotFound);
+    shell.newlineOwed = true;
+    return;
+  }
+  startBatchLevel(name, parameterText);
+}
+
+void startBatchLevel(const char* name, const char* parameterText) {
+  if (shell.batchDepth == 0) {
+    emptyBatchReadBuffer();
+  } else {
+    closeBatchFile();
+  }
+  ArenaMark mark = 0;
+  auto* level = allocateRecord<BatchContext>(mark);
+  // Should the Arena run out below, nothing of the half-built level stays allocated.
+  ArenaRollback rollback(mark);
+  level->mark = mark;
+  level->previous = shell.currentBatch;
+  level->fileName = allocateFullName(name);
+  level->parameters = allocateParameters(name, parameterText);
+  rollback.keep();
+  // The running FOR command waits in this level until it ends.
+  level->savedFor = shell.activeFor;
+  shell.activeFor = nullptr;
+  holdRedirections(redirectionHeldByBatch);
+  shell.currentBatch = level;
+  ++shell.batchDepth;
+  shell.newlineOwed = false;
+}
+
+void endBatchLevel() {
+  if (shell.batchDepth == 0) return;
+  BatchContext* level = shell.currentBatch;
+  closeBatchFile();
+  endFor();
+  arenaRelease(level->mark);
+  shell.activeFor = level->savedFor;
+  shell.currentBatch = level->previous;
+  if (--shell.batchDepth == 0) {
+    shell.newlineOwed = true;
+    shell.echoOn = true;
+  }
+}
+
+void endAllBatchLevels() {
+  if (shell.batchDepth == 0) return;
+  while (shell.batchDepth != 0) endBatchLevel();
+  // A FOR command typed at the console that started the job would otherwise go on with its
+  // next item: the job is stopped as a whole.
+  endFor();
+}
+
+void closeBatchFile() {
+  if (shell.batchDepth == 0) return;
+  BatchContext& level = *shell.currentBatch;
+  if (level.handle == -1) return;
+  emptyBatchReadBuffer();
+  fileClose(level.handle);
+  level.handle = -1;
+}
+
+void releaseZebBatchFile() {
+  if (shell.batchDepth != 0 && isZebHandle(shell.currentBatch->handle)) closeBatchFile();
+}
+
+bool ensureBatchFileOpen() {
+  BatchContext& level = *shell.currentBatch;
+  if (level.atEnd != 0) {
+    endBatchLevel();
+    return false;
+  }
+  if (level.handle != -1) return true;
+  for (;;) {
+    const FileHandle handle = fileOpen(level.fileName, 0x20);
+    if (handle >= 0) {
+      level.handle = handle;
+      return true;
+    }
+    // Asked on the console even while output is redirected: the user must see it.
+    shell.consoleOverride = true;
+    printFormatted("Batch-fil %s mangler. Gentag (j/n) ? ", level.fileName);
+    const bool retry = askYesNo(false, 0) == 1;
+    shell.consoleOverride = false;
+    if (!retry) {
+      endBatchLevel();
+      return false;
+    }
+  }
+}
+
+}  // namespace zebsh

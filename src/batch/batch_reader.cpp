@@ -1,0 +1,182 @@
+// The batch reader: bytes of the current level's file through one 128-byte buffer (one seek and
+// one read per refill), split into lines at CR, Ctrl-Z and "|", with "%" references expanded as
+// the bytes arrive, so the line the cycle gets is never scanned again.
+#include "batch/batch_reader.h"
+
+#include <cstring>
+
+#include "batch/batch_levels.h"
+#include "batch/batch_records.h"
+#include "fs/file_access.h"
+#include "shell/environment.h"
+#include "shell/shell_state.h"
+
+namespace zebsh {
+namespace {
+
+constexpr uint16_t readBufferSize = 128;
+constexpr int lineMax = batchLineSize - 1;  // ordinary characters stop here
+constexpr int expansionMax = 126;           // parameters and values stop here
+constexpr char carriageReturn = '\r';
+
+// Shared by all levels; emptied whenever the current file is closed, so it never holds bytes
+// of another level's file.
+uint8_t readBuffer[readBufferSize];
+int16_t readCount = 0;
+uint32_t readStart = 0;
+
+// One line being built: its characters, and where an open %name% reference began.
+class LineBuilder {
+ public:
+  LineBuilder(char* line, bool labelSearch) : line_(line), labelSearch_(labelSearch) {}
+
+  // Treats one byte of the file; true when it ended the line.
+  bool take(uint8_t byte) {
+    switch (byte) {
+      case 0x00:
+        append(static_cast<char>(0xFF));
+        return false;
+      case carriageReturn:
+        readBatchChar();  // the LF of CR LF, or whatever stands there
+        return true;
+      case ctrlZ:
+        shell.currentBatch->atEnd = 1;
+        return true;
+      case '%':
+        return expandPercent();
+      case '|':
+        if (labelSearch_) break;
+        shell.pipePending = true;
+        return true;
+      default:
+        break;
+    }
+    append(static_cast<char>(byte));
+    return false;
+  }
+
+  void finish() { line_[length_] = '\0'; }
+
+ private:
+  void append(char c) {
+    if (length_ < lineMax) line_[length_++] = c;
+  }
+
+  bool expandPercent() {
+    if (referenceStart_ >= 0) {
+      closeReference();
+      return false;
+    }
+    const uint8_t next = readBatchChar();
+    if (next >= '0' && next <= '9') {
+      appendParameter(static_cast<uint32_t>(next - '0') + shell.currentBatch->shiftCount);
+      return false;
+    }
+    if (next == '%') {
+      append('%');
+      return false;
+    }
+    referenceStart_ = length_;
+    return take(next);
+  }
+
+  // A parameter that would take the line past its limit is left out whole.
+  void appendParameter(uint32_t index) {
+    const char* parameter = shell.currentBatch->parameters;
+    for (uint32_t n = 0; n < index && *parameter != '\0'; ++n) parameter += std::strlen(parameter) + 1;
+    const std::size_t size = std::strlen(parameter);
+    if (length_ + size > static_cast<std::size_t>(expansionMax)) return;
+    std::memcpy(line_ + length_, parameter, size);
+    length_ += static_cast<int>(size);
+  }
+
+  // The name since the opening "%" leaves the line and its value, if set, takes its place.
+  void closeReference() {
+    const int nameLength = length_ - referenceStart_;
+    length_ = referenceStart_;
+    referenceStart_ = -1;
+    // A name too long for the key buffer with its "=" and NUL can name no variable.
+    char key[batchLineSize];
+    if (nameLength > static_cast<int>(sizeof key) - 2) return;
+    for (int i = 0; i < nameLength; ++i) {
+      const char c = line_[length_ + i];
+      key[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    key[nameLength] = '=';
+    key[nameLength + 1] = '\0';
+    char value[batchLineSize];
+    if (getEnvVar(key, value, sizeof value) < 0) return;
+    for (const char* v = value; *v != '\0' && length_ < expansionMax; ++v) line_[length_++] = *v;
+  }
+
+  char* line_;
+  bool labelSearch_;
+  int length_ = 0;
+  int referenceStart_ = -1;
+};
+
+// One line of any kind into buffer.
+void readOneLine(char* buffer, bool labelSearch) {
+  LineBuilder line(buffer, labelSearch);
+  while (!line.take(readBatchChar())) {
+  }
+  line.finish();
+  BatchContext& level = *shell.currentBatch;
+  if (level.atEnd != 0) return;
+  // A Ctrl-Z or the end right after the line: the file is known to be at its end before the
+  // line runs, so no empty line follows the last one.
+  if (readBatchChar() == ctrlZ) {
+    level.atEnd = 1;
+  } else {
+    --level.position;
+  }
+}
+
+}  // namespace
+
+void emptyBatchReadBuffer() { readCount = 0; }
+
+uint8_t readBatchChar() {
+  BatchContext& level = *shell.currentBatch;
+  if (level.atEnd != 0) return ctrlZ;
+  const bool buffered = readCount > 0 && readStart <= level.position &&
+                        level.position - readStart < static_cast<uint32_t>(readCount);
+  if (!buffered) {
+    readStart = level.position;
+    // A position past the end of a file that was shortened meanwhile reads as its end.
+    fileSeek(level.handle, static_cast<int32_t>(level.position), 0);
+    const int32_t count = fileRead(level.handle, readBuffer, readBufferSize);
+    readCount = static_cast<int16_t>(count > 0 ? count : 0);
+    if (count <= 0) {
+      level.atEnd = 1;
+      return ctrlZ;
+    }
+  }
+  return readBuffer[level.position++ - readStart];
+}
+
+void readBatchLine(char* buffer, bool wantLabel) {
+  for (;;) {
+    readOneLine(buffer, wantLabel);
+    if (shell.currentBatch->atEnd != 0 || (buffer[0] == ':') == wantLabel) return;
+  }
+}
+
+BatchLine nextBatchCommand(char* buffer) {
+  buffer[0] = '\0';
+  while (shell.batchDepth != 0 && shell.currentBatch->atEnd != 0) endBatchLevel();
+  if (shell.batchDepth == 0 || !ensureBatchFileOpen()) return {false, true};
+  readBatchLine(buffer, false);
+  if (shell.currentBatch->atEnd != 0) {
+    closeBatchFile();
+  } else {
+    releaseZebBatchFile();
+  }
+  if (buffer[0] == '@') {
+    std::memmove(buffer, buffer + 1, std::strlen(buffer));
+    return {false, false};
+  }
+  return {true, shell.echoOn};
+}
+
+}  // namespace zebsh
