@@ -49,11 +49,15 @@ TEST(DispatchTranscript, WordsMissingArgumentsAndTheUnknown) {
   EXPECT_EQ(runSession(harness, steps).output, transcriptOf(steps));
 }
 
-TEST(DispatchTranscript, BatchCommandsAreNotBuiltYetAndAnswerAsUnknown) {
+TEST(DispatchTranscript, BatchControlCommandsAtTheConsole) {
   ShellHarness harness;
+  harness.writeHostFile('C', "job.com", "");
   const std::vector<Step> steps = {
-      {"batch job", unknown}, {"call job", unknown},    {"goto x", unknown},
-      {"shift", unknown},     {"if x==x ver", unknown}, {"for %a in (x) do ver", unknown},
+      {"batch nosuch", unknown},
+      {"call job", unknown},  // found, but not a batch file
+      {"goto x", ""},         // GOTO and SHIFT act only inside a batch file
+      {"shift", ""},
+      {"if x==x ver", verLine},
   };
   EXPECT_EQ(runSession(harness, steps).output, transcriptOf(steps));
 }
