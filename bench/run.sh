@@ -148,3 +148,4 @@ done
 echo
 echo "Growth against the 64-file directory (16x the files at 1024):"
 printf '%s\n' "${summary[@]}"
+echo; bash "$(dirname "${BASH_SOURCE[0]}")/batch.sh" "$1" "$runs"
