@@ -2,8 +2,12 @@
 // buffer, the program search's long names, and the work memory a stopped job gives back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/platform.h"
 #include "support/shell_harness.h"
 
 namespace zebsh::testing {
@@ -26,8 +30,8 @@ TEST(BatchExpansion, SubstitutionsStopAt126CharactersParametersWholeValuesCut) {
   harness.config().environment = {"TEN=abcdefghij"};
   // "echo " and 115 x's make a line of 120 characters before the reference.
   const std::string head = "echo " + std::string(115, 'x');
-  const std::string output = runBatch(harness, head + "%1\r\n" + head + "%ten%\r\n" + head + "%1!\r\n",
-                                      "0123456789");
+  const std::string output =
+      runBatch(harness, head + "%1\r\n" + head + "%ten%\r\n" + head + "%1!\r\n", "0123456789");
   EXPECT_EQ(count(output, std::string(115, 'x') + "\r\n"), 1u) << output;  // the parameter is left out
   EXPECT_NE(output.find(std::string(115, 'x') + "abcdef\r\n"), std::string::npos) << output;
   EXPECT_NE(output.find(std::string(115, 'x') + "!\r\n"), std::string::npos) << output;
@@ -68,7 +72,8 @@ TEST(BatchReader, GotoFindsALabelBeyondTheFirstBufferAndLoops) {
   std::string text = "goto far\r\n";
   for (int n = 0; n < 40; ++n) text += "rem filler line " + std::to_string(n) + "\r\n";
   text += ":far\r\nif %1.==. goto done\r\necho pass %1\r\nshift\r\ngoto far\r\n:done\r\necho done\r\n";
-  EXPECT_NE(runBatch(harness, text, "a b c").find("pass a\r\npass b\r\npass c\r\ndone\r\n"), std::string::npos);
+  EXPECT_NE(runBatch(harness, text, "a b c").find("pass a\r\npass b\r\npass c\r\ndone\r\n"),
+            std::string::npos);
 }
 
 TEST(ProgramSearch, NamesAndPathDirectoriesTooLongForTheBuffersAreNotFound) {
@@ -101,12 +106,62 @@ TEST(BatchMemory, AJobStoppedForWantOfMemoryGivesItAllBack) {
 TEST(BatchNames, IfExistAndForItemsTooLongForAFileName) {
   ShellHarness harness;
   const std::string longName = std::string(70, 'a') + ".txt";
-  const std::string output =
-      runBatch(harness, "if exist " + longName + " echo wrong\r\nfor %%a in (" + longName +
-                            "* x) do echo item %%a\r\necho next\r\n");
+  const std::string output = runBatch(harness, "if exist " + longName + " echo wrong\r\nfor %%a in (" +
+                                                   longName + "* x) do echo item %%a\r\necho next\r\n");
   EXPECT_NE(output.find("Filnavn for langt\r\n"), std::string::npos) << output;
   EXPECT_NE(output.find("item x\r\nnext\r\n"), std::string::npos) << output;
   EXPECT_EQ(output.find("wrong"), std::string::npos) << output;
+}
+
+// A console that does something to the drives while the shell waits for a key, as a user may
+// change or delete a file while PAUSE waits.
+class ActingConsole : public platform::ScriptedConsole {
+ public:
+  ActingConsole(std::string input, std::function<void()> action)
+      : ScriptedConsole(std::move(input)), action_(std::move(action)) {}
+  int readKey() override {
+    if (action_) std::exchange(action_, nullptr)();
+    return ScriptedConsole::readKey();
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+TEST(BatchPause, AFileDeletedWhilePauseWaitsIsAskedForAgainAndNEndsThatLevelOnly) {
+  ShellHarness harness;
+  harness.writeHostFile('C', "outer.bat", "@echo off\r\ncall job\r\necho outer goes on\r\n");
+  harness.writeHostFile('C', "job.bat", "@echo off\r\npause\r\necho wrong: the file is gone\r\n");
+  const std::string question = "Batch-fil C:\\JOB.BAT mangler. Gentag (j/n) ? ";
+  const std::string output =
+      harness
+          .run("/C call outer",
+               std::make_unique<ActingConsole>(
+                   "xjn", [&] { std::filesystem::remove(harness.hostPath('C', "job.bat")); }))
+          .output;
+  EXPECT_NE(output.find(question + "j\r\n" + question + "n\r\n\r\nouter goes on\r\n"), std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("wrong"), std::string::npos) << output;
+}
+
+TEST(BatchPause, AFileReplacedWhilePauseWaitsIsReadOnFromItsPosition) {
+  ShellHarness harness;
+  const std::string head = "@echo off\r\npause\r\n";
+  harness.writeHostFile('C', "job.bat", head + "echo old text\r\n");
+  const auto replace = [&] {
+    // Other bytes up to the position, then new text.
+    harness.writeHostFile('C', "job.bat", std::string(head.size(), ' ') + "echo new text\r\n");
+  };
+  const std::string output = harness.run("/C call job", std::make_unique<ActingConsole>("x", replace)).output;
+  EXPECT_NE(output.find("new text\r\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("old text"), std::string::npos) << output;
+
+  // Cut short before the position: the level is at its end, and nothing is asked.
+  harness.writeHostFile('C', "cut.bat", head + "echo wrong: beyond the new end\r\n");
+  const auto cut = [&] { harness.writeHostFile('C', "cut.bat", "x"); };
+  const std::string cutOutput = harness.run("/C call cut", std::make_unique<ActingConsole>("x", cut)).output;
+  EXPECT_EQ(cutOutput.find("wrong"), std::string::npos) << cutOutput;
+  EXPECT_EQ(cutOutput.find("mangler"), std::string::npos) << cutOutput;
 }
 
 }  // namespace

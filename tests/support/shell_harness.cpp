@@ -111,7 +111,10 @@ std::string ShellHarness::readHostFile(char letter, const std::string& relativeP
 }
 
 RunResult ShellHarness::run(const std::string& tail, const std::string& input) {
-  auto console = std::make_unique<platform::ScriptedConsole>(input);
+  return run(tail, std::make_unique<platform::ScriptedConsole>(input));
+}
+
+RunResult ShellHarness::run(const std::string& tail, std::unique_ptr<platform::ScriptedConsole> console) {
   platform::ScriptedConsole& scripted = *console;
   platform::Platform platform(config_, std::move(console), platform::makeFixedClock(harnessStart()));
   RunResult result;

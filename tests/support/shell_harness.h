@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -45,6 +46,8 @@ class ShellHarness {
   // runs out reads as EXIT typed at the prompt. The platform is built afresh for every run from
   // config(), so drives and settings added before the call take effect.
   RunResult run(const std::string& tail, const std::string& input = {});
+  // The same with a console of the test's own (one that acts when a key is read, say).
+  RunResult run(const std::string& tail, std::unique_ptr<platform::ScriptedConsole> console);
   // Shorthand: run "/C command" and return its output.
   std::string command(const std::string& commandLine);
 
