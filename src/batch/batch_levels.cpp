@@ -18,8 +18,6 @@
 namespace zebsh {
 namespace {
 
-bool isParameterSeparator(char c) { return c == ' ' || c == '\t' || c == ';' || c == ',' || c == '='; }
-
 // drive, colon and an absolute path, so the file is found again after a change of drive or
 // directory.
 char* allocateFullName(const char* name) {
@@ -42,9 +40,9 @@ char* allocateFullName(const char* name) {
 char* allocateParameters(const char* name, const char* text) {
   char* list = allocateString(name, std::strlen(name));
   while (*text != '\0') {
-    while (isParameterSeparator(*text)) ++text;
+    while (isListSeparator(*text)) ++text;
     const char* start = text;
-    while (*text != '\0' && !isParameterSeparator(*text)) ++text;
+    while (*text != '\0' && !isListSeparator(*text)) ++text;
     allocateString(start, static_cast<std::size_t>(text - start));
   }
   allocateString("", 0);

@@ -7,6 +7,7 @@
 
 #include "batch/batch_levels.h"
 #include "batch/batch_records.h"
+#include "console/parsing.h"
 #include "fs/file_access.h"
 #include "shell/environment.h"
 #include "shell/shell_state.h"
@@ -98,10 +99,7 @@ class LineBuilder {
     // A name too long for the key buffer with its "=" and NUL can name no variable.
     char key[batchLineSize];
     if (nameLength > static_cast<int>(sizeof key) - 2) return;
-    for (int i = 0; i < nameLength; ++i) {
-      const char c = line_[length_ + i];
-      key[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (int i = 0; i < nameLength; ++i) key[i] = toUpperAscii(line_[length_ + i]);
     key[nameLength] = '=';
     key[nameLength + 1] = '\0';
     char value[batchLineSize];

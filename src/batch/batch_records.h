@@ -13,6 +13,9 @@ namespace zebsh {
 
 struct ForState;
 
+// What separates batch parameters and FOR items: blank, tab, ";", "," and "=".
+inline bool isListSeparator(char c) { return c == ' ' || c == '\t' || c == ';' || c == ',' || c == '='; }
+
 struct BatchContext {
   BatchContext* previous = nullptr;  // the enclosing level
   uint16_t atEnd = 0;                // the end of the file (or a Ctrl-Z) has been read

@@ -19,7 +19,6 @@ constexpr int commandMax = 127;
 constexpr int valueSize = 256;
 constexpr uint16_t itemFileAttributes = attrReadOnly;  // and ordinary files
 
-bool isItemSeparator(char c) { return c == ' ' || c == '\t' || c == ';' || c == ',' || c == '='; }
 bool isItemChar(char c) { return c != ')' && (isPathChar(c) || c == '*' || c == '?'); }
 
 // The two letters of a keyword in any case; no separator is needed after them.
@@ -43,7 +42,7 @@ bool parseFor(const char* p, ForState& state) {
   ++p;
   char* items = nullptr;
   for (;;) {
-    while (isItemSeparator(*p)) ++p;
+    while (isListSeparator(*p)) ++p;
     if (*p == '\0' || *p == ')') break;
     // A character that can neither be in an item nor end the set makes the set unreadable.
     if (!isItemChar(*p)) return false;

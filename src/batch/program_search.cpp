@@ -90,12 +90,6 @@ bool splitName(const char* rest, NameParts& parts) {
   return false;
 }
 
-void upperCaseName(char* name) {
-  for (char* p = name; *p != '\0'; ++p) {
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-  }
-}
-
 }  // namespace
 
 ErrorCode findProgram(char* name, int& kind) {
@@ -121,7 +115,7 @@ ErrorCode findProgram(char* name, int& kind) {
     result = tryDirectory(name, kind, element, parts);
     element = next;
   }
-  if (result == 0) upperCaseName(name);
+  if (result == 0) toUpperText(name);
   return result;
 }
 
