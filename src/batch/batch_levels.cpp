@@ -64,6 +64,7 @@ void batchCommand(char* argument, char*) {
 }
 
 void startBatchLevel(const char* name, const char* parameterText) {
+  // The first level starts with an empty buffer, whatever an earlier shell in this process left.
   if (shell.batchDepth == 0) {
     emptyBatchReadBuffer();
   } else {
@@ -130,7 +131,7 @@ bool ensureBatchFileOpen() {
   }
   if (level.handle != -1) return true;
   for (;;) {
-    const FileHandle handle = fileOpen(level.fileName, 0x20);
+    const FileHandle handle = fileOpen(level.fileName, readDenyWrite);
     if (handle >= 0) {
       level.handle = handle;
       return true;
