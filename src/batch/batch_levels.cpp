@@ -49,6 +49,26 @@ char* allocateParameters(const char* name, const char* text) {
   return list;
 }
 
+// A ZEB batch file is reopened for the user it was found for, so a USER command in it does not
+// lose the file (a DOS file is open whatever the user number).
+class LevelUser {
+ public:
+  explicit LevelUser(const BatchContext& level) : saved_(shell.currentUser) {
+    shell.currentUser = level.user;
+  }
+  ~LevelUser() { shell.currentUser = saved_; }
+  LevelUser(const LevelUser&) = delete;
+  LevelUser& operator=(const LevelUser&) = delete;
+
+ private:
+  uint8_t saved_;
+};
+
+FileHandle openLevelFile(const BatchContext& level) {
+  const LevelUser user(level);
+  return fileOpen(level.fileName, readDenyWrite);
+}
+
 }  // namespace
 
 void batchCommand(char* argument, char*) {
@@ -76,6 +96,7 @@ void startBatchLevel(const char* name, const char* parameterText) {
   ArenaRollback rollback(mark);
   level->mark = mark;
   level->previous = shell.currentBatch;
+  level->user = shell.currentUser;
   level->fileName = allocateFullName(name);
   level->parameters = allocateParameters(name, parameterText);
   rollback.keep();
@@ -131,7 +152,7 @@ bool ensureBatchFileOpen() {
   }
   if (level.handle != -1) return true;
   for (;;) {
-    const FileHandle handle = fileOpen(level.fileName, readDenyWrite);
+    const FileHandle handle = openLevelFile(level);
     if (handle >= 0) {
       level.handle = handle;
       return true;

@@ -25,6 +25,7 @@ struct BatchContext {
   uint16_t shiftCount = 0;
   FileHandle handle = -1;        // -1 while the file is closed
   ForState* savedFor = nullptr;  // the FOR command this level suspended
+  uint8_t user = 0;              // the ZEB user number the file was found for
   ArenaMark mark = 0;            // the Arena top before the level was allocated
 };
 
