@@ -141,9 +141,10 @@ uint8_t readBatchChar() {
                         level.position - readStart < static_cast<uint32_t>(readCount);
   if (!buffered) {
     readStart = level.position;
-    // A position past the end of a file that was shortened meanwhile reads as its end.
-    fileSeek(level.handle, static_cast<int32_t>(level.position), 0);
-    const int32_t count = fileRead(level.handle, readBuffer, readBufferSize);
+    // A position past the end of a file that was shortened meanwhile reads as its end; a seek
+    // or read that fails ends the file too.
+    const bool placed = fileSeek(level.handle, static_cast<int32_t>(level.position), 0) >= 0;
+    const int32_t count = placed ? fileRead(level.handle, readBuffer, readBufferSize) : -1;
     readCount = static_cast<int16_t>(count > 0 ? count : 0);
     if (count <= 0) {
       level.atEnd = 1;
