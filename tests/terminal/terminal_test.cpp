@@ -217,11 +217,11 @@ TEST(RealTerminal, TheDosEditingKeysWorkOnTheTemplateAndNoKeyInsertsJunk) {
     int promptLines = 1;  // F5 leaves the line it gave up on the screen, and prompts afresh
   } cases[] = {
       {{"=echo abcdef"}, "abcdef"},
-      {{"F2 d", "=X"}, "abcX"},                                // F2 d copies "echo abc"; X steps over the d
-      {{"=echo ", "F4 c", "F3"}, "cX"},                        // F4 c skips the template's "ab"
-      {{"F1 F1 F1", "Escape", "=echo esc"}, "esc"},            // Esc gives up what was copied
+      {{"F2 d", "=X"}, "abcX"},                                 // F2 d copies "echo abc"; X steps over the d
+      {{"=echo ", "F4 c", "F3"}, "cX"},                         // F4 c skips the template's "ab"
+      {{"F1 F1 F1", "Escape", "=echo esc"}, "esc"},             // Esc gives up what was copied
       {{"=echo fix", "BSpace", "=ve", "F5", "F3"}, "five", 2},  // F5: the line is the template, unrun
-      {{"F1 F1 F1 F1 F1", "IC", "=new ", "F3"}, "new five"},   // inserted text leaves the place
+      {{"F1 F1 F1 F1 F1", "IC", "=new ", "F3"}, "new five"},    // inserted text leaves the place
       {{"F7 F8 F9 F10 F12 PPage NPage C-Right M-x", "=echo clean"}, "clean"},
   };
   int prompts = 1;
@@ -266,8 +266,7 @@ TEST(RealTerminal, TheEndOfFileMarkEightBitInputAndTheHistoryOfCommandLines) {
   first.keys("Enter F6 Enter");
   ASSERT_TRUE(first.waitFor(freshPrompts(2))) << first.dump();
   EXPECT_TRUE(lineShown("       1 Fil(er) kopieret")(first.screen())) << first.dump();
-  EXPECT_EQ(slurp(first.root() / "c" / "notes.txt"), "line \xC3\xA9 and \xC3\xB8\r\n\x1A")
-      << first.dump();
+  EXPECT_EQ(slurp(first.root() / "c" / "notes.txt"), "line \xC3\xA9 and \xC3\xB8\r\n\x1A") << first.dump();
 
   second.text("echo two");
   second.keys("Enter");
@@ -281,15 +280,22 @@ TEST(RealTerminal, TheEndOfFileMarkEightBitInputAndTheHistoryOfCommandLines) {
   first.text("echo \xC3\xA9t\xC3\xA9");
   first.keys("Enter");
   ASSERT_TRUE(first.waitFor(freshPrompts(4))) << first.dump();
+  // Ctrl-D at the start of a line ends the input too.
+  first.text("copy con d.txt");
+  first.keys("Enter");
+  first.text("by ctrl-d");
+  first.keys("Enter C-d");
+  ASSERT_TRUE(first.waitFor(freshPrompts(5))) << first.dump();
+  EXPECT_EQ(slurp(first.root() / "c" / "d.txt"), "by ctrl-d\r\n\x1A") << first.dump();
 
   std::vector<std::string> history;
   std::istringstream file(slurp(shared / "zebsh" / "history"));
   for (std::string line; std::getline(file, line);) history.push_back(line);
   EXPECT_EQ(history, (std::vector<std::string>{"copy con notes.txt", "echo two", "more",
-                                               "echo \xC3\xA9t\xC3\xA9"}));
+                                               "echo \xC3\xA9t\xC3\xA9", "copy con d.txt"}));
   // Up brings the 8-bit line back whole.
-  first.keys("Up Enter");
-  ASSERT_TRUE(first.waitFor(freshPrompts(5))) << first.dump();
+  first.keys("Up Up Enter");
+  ASSERT_TRUE(first.waitFor(freshPrompts(6))) << first.dump();
   EXPECT_EQ(countLines(first.screen(), "\xC3\xA9t\xC3\xA9"), 2) << first.dump();
   std::error_code ignored;
   fs::remove_all(shared, ignored);
