@@ -300,6 +300,11 @@ class TtyConsole : public Console {
       const TerminalKey key = sequence.size() == 1         ? TerminalKey::escape
                               : sequenceComplete(sequence) ? keyOfSequence(sequence)
                                                            : TerminalKey::unknown;
+      if (awaitingStop_) {
+        // A key that is no character cannot be searched for: the search finds nothing.
+        queued_.push_back(L'\0');
+        return 1;
+      }
       if (const wchar_t* bound = boundSequence(key)) {
         noteKey(false);
         queued_ += bound;

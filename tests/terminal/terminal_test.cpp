@@ -223,6 +223,7 @@ TEST(RealTerminal, TheDosEditingKeysWorkOnTheTemplateAndNoKeyInsertsJunk) {
       {{"=echo fix", "BSpace", "=ve", "F5", "F3"}, "five", 2},  // F5: the line is the template, unrun
       {{"F1 F1 F1 F1 F1", "IC", "=new ", "F3"}, "new five"},    // inserted text leaves the place
       {{"F7 F8 F9 F10 F12 PPage NPage C-Right M-x", "=echo clean"}, "clean"},
+      {{"F2 F3 F4 Up", "=echo nojunk"}, "nojunk"},  // a key after F2 or F4 is no character to find
   };
   int prompts = 1;
   for (const auto& c : cases) {
