@@ -109,9 +109,10 @@ TEST(QuickTour, TheReadmesCommandsRunAsPasted) {
   const fs::path root = zebsh::testing::makeTemporaryDirectory("zebsh-tour");
   std::ofstream(root / "tour.sh") << script;
   // A fresh user: the program on PATH, nothing of its own yet, no terminal.
-  const CommandResult tour = run("cd " + quoted(root) + " && env HOME=" + quoted(root / "home") +
-                       " XDG_DATA_HOME= XDG_RUNTIME_DIR=" + quoted(root / "run") + " PATH=" +
-                       quoted(binary.parent_path()) + ":\"$PATH\" bash -e tour.sh < /dev/null 2>&1");
+  const CommandResult tour =
+      run("cd " + quoted(root) + " && env HOME=" + quoted(root / "home") +
+          " XDG_DATA_HOME= XDG_RUNTIME_DIR=" + quoted(root / "run") +
+          " PATH=" + quoted(binary.parent_path()) + ":\"$PATH\" bash -e tour.sh < /dev/null 2>&1");
   EXPECT_EQ(tour.status, 0) << script << tour.output;
   EXPECT_EQ(tour.output.find("Kommando findes ikke"), std::string::npos) << tour.output;
   EXPECT_EQ(tour.output.find("zebsh:"), std::string::npos) << tour.output;
@@ -135,6 +136,32 @@ TEST(Install, PutsTheProgramInBinAndTheManualPageInMan1) {
   EXPECT_EQ(version.output.rfind("zebsh ", 0), 0u) << version.output;
   EXPECT_EQ(slurp(prefix / "share/man/man1/zebsh.1"), slurp(sourceDir / "doc/zebsh.1"));
   zebsh::testing::removeTree(prefix);
+}
+
+// The Debian package holds what the install rules install, and names the shared libraries the
+// program needs, so that dpkg brings them onto a fresh machine.
+TEST(Install, TheDebianPackageHoldsTheProgramAndItsManualPageAndNamesItsLibraries) {
+  if (std::system("command -v cpack >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "cpack or dpkg-deb is not installed";
+  }
+  const fs::path out = zebsh::testing::makeTemporaryDirectory("zebsh-package");
+  const CommandResult made =
+      run("cd " + quoted(binary.parent_path()) + " && cpack -G DEB -B " + quoted(out) + " 2>&1");
+  ASSERT_EQ(made.status, 0) << made.output;
+  fs::path package;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    if (entry.path().extension() == ".deb") package = entry.path();
+  }
+  ASSERT_FALSE(package.empty()) << made.output;
+  const CommandResult depends = run("dpkg-deb -f " + quoted(package) + " Depends");
+  EXPECT_NE(depends.output.find("libedit2"), std::string::npos) << depends.output;
+  EXPECT_NE(depends.output.find("libc6"), std::string::npos) << depends.output;
+  const CommandResult unpacked = run("dpkg-deb -x " + quoted(package) + " " + quoted(out / "root") + " && " +
+                                     quoted(out / "root/usr/bin/zebsh") + " --version");
+  EXPECT_EQ(unpacked.status, 0);
+  EXPECT_EQ(unpacked.output.rfind("zebsh ", 0), 0u) << unpacked.output;
+  EXPECT_EQ(slurp(out / "root/usr/share/man/man1/zebsh.1"), slurp(sourceDir / "doc/zebsh.1"));
+  zebsh::testing::removeTree(out);
 }
 
 }  // namespace
