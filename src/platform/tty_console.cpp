@@ -32,8 +32,9 @@ constexpr int escapeWaitMs = 50;
 constexpr unsigned char escapeByte = 0x1B;
 constexpr wchar_t endOfFileMark = 0x1A;  // Ctrl-Z, the end of a text
 
-// The sequence each key reaches libedit as. Esc alone gets one of our own, as no terminal sends
-// it and libedit would take a lone ESC as the start of a meta key.
+// The sequence each key reaches libedit as. Esc alone and Right get sequences of our own: no
+// terminal sends them, libedit would take a lone ESC as the start of a meta key, and it keeps
+// the arrow keys' own sequences for its cursor movement whatever is bound to them.
 const wchar_t* boundSequence(TerminalKey key) {
   switch (key) {
     case TerminalKey::f1:
@@ -57,7 +58,7 @@ const wchar_t* boundSequence(TerminalKey key) {
     case TerminalKey::down:
       return L"\033[B";
     case TerminalKey::right:
-      return L"\033[C";
+      return L"\033[98~";
     case TerminalKey::left:
       return L"\033[D";
     case TerminalKey::home:
@@ -203,6 +204,7 @@ class TtyConsole : public Console {
         {"dos-end-of-file", &TtyConsole::endOfFile, TerminalKey::f6},
         {"dos-insert-mode", &TtyConsole::toggleInsert, TerminalKey::insert},
         {"dos-abandon-line", &TtyConsole::abandonLine, TerminalKey::escape},
+        {"dos-right", &TtyConsole::right, TerminalKey::right},
     };
     for (const auto& function : ours) {
       el_set(editor_, EL_ADDFN, function.name, function.name, function.function);
@@ -214,7 +216,6 @@ class TtyConsole : public Console {
     } cursorKeys[] = {
         {TerminalKey::up, L"ed-prev-history"},
         {TerminalKey::down, L"ed-next-history"},
-        {TerminalKey::right, L"ed-next-char"},
         {TerminalKey::left, L"ed-prev-char"},
         {TerminalKey::home, L"ed-move-to-beg"},
         {TerminalKey::end, L"ed-move-to-end"},
@@ -396,6 +397,14 @@ class TtyConsole : public Console {
     self.clearLine();
     self.writeRaw("@\r\n");
     return CC_REDISPLAY;
+  }
+  // Right moves within the line; at its end it copies one character of the template, as F1.
+  static unsigned char right(EditLine* editor, int) {
+    TtyConsole& self = of(editor);
+    const LineInfoW* info = el_wline(editor);
+    if (info->cursor == info->lastchar) return self.insert(self.template_.copyOne());
+    el_cursor(editor, 1);
+    return CC_CURSOR;
   }
   static unsigned char endOfFile(EditLine* editor, int) {
     return of(editor).insert(std::wstring(1, endOfFileMark));

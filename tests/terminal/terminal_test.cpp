@@ -224,6 +224,8 @@ TEST(RealTerminal, TheDosEditingKeysWorkOnTheTemplateAndNoKeyInsertsJunk) {
       {{"F1 F1 F1 F1 F1", "IC", "=new ", "F3"}, "new five"},    // inserted text leaves the place
       {{"F7 F8 F9 F10 F12 PPage NPage C-Right M-x", "=echo clean"}, "clean"},
       {{"F2 F3 F4 Up", "=echo nojunk"}, "nojunk"},  // a key after F2 or F4 is no character to find
+      {{"Right Right Right Right Right", "=X", "F3"}, "Xojunk"},  // Right at the line's end is F1
+      {{"=echo ab", "Left Left Right", "=X"}, "aXb"},             // within the line it moves
   };
   int prompts = 1;
   for (const auto& c : cases) {
