@@ -235,8 +235,11 @@ TEST(RealTerminal, TheDosEditingKeysWorkOnTheTemplateAndNoKeyInsertsJunk) {
       } else {
         session.keys(step);
       }
-      // Esc alone is told from a sequence by the pause after it.
-      if (step == "Escape") std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      // Esc alone is told from a sequence by the pause after it: what follows waits until the
+      // line it gave up is gone.
+      if (step == "Escape") {
+        ASSERT_TRUE(session.waitFor(lastLineIs(prompt))) << session.dump();
+      }
     }
     session.keys("Enter");
     prompts += c.promptLines;
