@@ -152,6 +152,7 @@ class TtyConsole : public Console {
     queued_.clear();
     decoder_ = WideDecoder();
     previousKeyWasTab_ = thisKeyIsTab_ = false;
+    takeContinued();  // a stop while a command ran left nothing to redraw
     // The shell has printed its prompt already; the editor redraws it from the start of the line.
     prompt_ = output_.currentLine();
     writeRaw("\r");
