@@ -3,6 +3,7 @@
 #include "batch/batch_levels.h"
 #include "console/parsing.h"
 #include "core/command_cycle.h"
+#include "core/file_name_completion.h"
 #include "core/prompt.h"
 #include "host/host.h"
 #include "shell/output.h"
@@ -26,7 +27,11 @@ void readConsoleLine() {
   // The start-up text has no line length, so the first read offers an empty template.
   if (!shell.inputBufferHoldsLine || buffer[1] >= consoleLineCapacity) buffer[1] = 0;
   buffer[inputTextOffset + buffer[1]] = '\r';
-  host::dos().bufferedInput(buffer);
+  {
+    // Only a command line gets names completed and a place in the line editor's history.
+    const LentFileNameCompletion completion;
+    host::dos().bufferedInput(buffer);
+  }
   shell.inputBufferHoldsLine = true;
   if (buffer[1] >= consoleLineCapacity) buffer[1] = consoleLineCapacity - 1;
   buffer[inputTextOffset + buffer[1]] = '\0';

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/calendar.h"
+#include "platform/help_layout.h"
 #include "platform/host_directory.h"
 #include "platform/zeb/drive_option.h"
 
@@ -78,17 +79,10 @@ std::string parseNumber(const std::string& text, unsigned long max, int base, un
   return {};
 }
 
-const char* const description =
-    "zebsh [options] [--] [command tail]\n\n"
-    "The Tarvex command interpreter, on DOS drives (host directories) and ZEB drives (disk\n"
-    "images). What follows the options is the command tail, joined with blanks: 'zebsh /C ver'\n"
-    "runs VER and ends. Without drive options C: is the current directory and A: a ZEB disk kept\n"
-    "in $XDG_DATA_HOME/zebsh (made on first use).";
-
 }  // namespace
 
 std::string parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
-  CLI::App app(description, "zebsh");
+  CLI::App app("", "zebsh");
   app.prefix_command();
   app.set_version_flag("--version", "zebsh 0.1 (Tarvex release 6.0)");
   std::vector<std::string> drives, zebs, environment;
@@ -137,6 +131,7 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   app.add_option("--format", line.imageFormat, "format of --mkimage")->type_name("NAME")->needs(make);
   app.add_option("--label", line.imageLabel, "label of --mkimage")->type_name("NAME")->needs(make);
   app.add_flag("--no-stamps", line.imageNoStamps, "--mkimage without time stamps")->needs(make);
+  arrangeHelp(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -66,6 +66,7 @@ void Platform::bufferedInput(uint8_t* buffer) {
   std::string line;
   while (true) {
     bool interrupted = false;
+    impl_->console->offerAssist(host::commandLineAssist());
     if (!impl_->console->readLine(line, capacity - 1u, interrupted)) throw ProcessExit{0};
     if (!interrupted) break;
     impl_->console->write("^C\r\n", 4);

@@ -19,7 +19,15 @@ uint8_t* Platform::segment(uint16_t segmentNumber) { return impl_->memory.at(seg
 uint16_t Platform::createQueue(uint8_t* descriptor) { return impl_->queues.create(descriptor); }
 uint16_t Platform::openQueue(uint8_t* block) { return impl_->queues.open(block); }
 uint16_t Platform::readQueue(uint8_t* block) { return impl_->queues.read(block, true); }
-uint16_t Platform::readQueueConditional(uint8_t* block) { return impl_->queues.read(block, false); }
+uint16_t Platform::readQueueConditional(uint8_t* block) {
+  const uint16_t result = impl_->queues.read(block, false);
+  if (result == queueEmpty && impl_->queues.nameOf(block) == consoleQueueName)
+    impl_->consoleTokenRefused = true;
+  return result;
+}
+
+bool Platform::consoleTokenRefused() const { return impl_->consoleTokenRefused; }
+const std::string& Platform::queueDirectory() const { return impl_->queues.directory(); }
 uint16_t Platform::writeQueue(uint8_t* block) { return impl_->queues.write(block); }
 
 uint16_t Platform::diskEntry(uint16_t function, uint16_t cx, uint16_t dx, const host::IoRequest* request) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line_assist.h"
 #include "host/dos_services.h"
 #include "host/native_services.h"
 #include "platform/zeb/disk_image.h"
@@ -35,6 +36,11 @@ class Console {
   virtual bool takeBreak() = 0;
   // The previous line, which the next readLine may offer for editing (DOS's template).
   virtual void offerTemplate(const std::string& line) { (void)line; }
+  // The shell's help for the next readLine, which is then a command line; none for other lines.
+  virtual void offerAssist(host::CommandLineAssist* assist) { (void)assist; }
+  // The process ends: a terminal's cursor goes to the start of a line of its own, so that what
+  // runs next does not start after the last message. Output that is no terminal is left as is.
+  virtual void endLine() {}
 };
 
 // The terminal the program runs on: on a terminal a line editor (libedit) whose history is kept
@@ -150,6 +156,9 @@ class Platform : public host::DosServices, public host::NativeServices {
   // What the host had to say at start: an image held writable elsewhere, a host directory
   // unfit for the queues.
   const std::vector<std::string>& startMessages() const;
+  // Another zebsh held the console token of the host directory (its queues live there).
+  bool consoleTokenRefused() const;
+  const std::string& queueDirectory() const;
 
   // --- DosServices ---
   uint8_t readKeyEcho() override;

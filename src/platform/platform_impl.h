@@ -101,6 +101,7 @@ struct Platform::Impl {
   std::string consolePending;  // bytes of the last line read from CON not yet handed out
   uint64_t auxReadOffset = 0;
   QueueTable queues;
+  bool consoleTokenRefused = false;
   uint32_t uniqueCounter = 0;
   std::vector<std::string> startMessages;
 

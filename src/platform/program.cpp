@@ -34,6 +34,12 @@ int runShell(ShellStart start, PlatformConfig config, const std::string& tail, c
     code = exit.code;
   }
   host::bind(nullptr, nullptr);
+  // The shell's last message may have no line end: the Linux shell's prompt starts afresh.
+  platform.console().endLine();
+  if (platform.consoleTokenRefused()) {
+    std::cerr << "zebsh: another zebsh holds the console of the host directory " << platform.queueDirectory()
+              << "; give this one another with --host-dir DIR\n";
+  }
   return code;
 }
 

@@ -88,6 +88,11 @@ QueueTable::Queue* QueueTable::queueOf(const uint8_t* block) {
   return &queues_[number - 1];
 }
 
+std::string QueueTable::nameOf(const uint8_t* block) {
+  const Queue* queue = queueOf(block);
+  return queue != nullptr ? queue->name : std::string();
+}
+
 uint16_t QueueTable::read(const uint8_t* block, bool wait) {
   Queue* queue = queueOf(block);
   if (queue == nullptr) return queueNotFound;

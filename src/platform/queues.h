@@ -18,6 +18,9 @@ constexpr uint16_t queueEmpty = 0x000B;
 constexpr uint16_t queueBadName = 0x000D;
 constexpr uint16_t queueHostError = 0x001F;
 
+// The queue whose one message is the console token.
+constexpr const char* consoleQueueName = "DOzod";
+
 class QueueTable {
  public:
   // directory: where the queue files live; it is made (for the user only) when missing.
@@ -35,6 +38,10 @@ class QueueTable {
   uint16_t read(const uint8_t* block, bool wait);
   // 8Bh: the message goes back into the queue.
   uint16_t write(const uint8_t* block);
+
+  const std::string& directory() const { return directory_; }
+  // The name of the queue a block was opened on; empty when it names none.
+  std::string nameOf(const uint8_t* block);
 
   // The host provides some queues of its own (MXdisk).
   void provide(const std::string& name);

@@ -124,6 +124,27 @@ TEST(CommandLine, HelpVersionAndFormatsPrintText) {
   }
 }
 
+TEST(CommandLine, HelpHasOneUsageLineAndEveryOptionInItsGroup) {
+  CommandLine help;
+  ASSERT_EQ(parse({"--help"}, help), "");
+  const std::string& text = help.text;
+  EXPECT_EQ(text.rfind("Usage: zebsh [options] [--] [command tail]\n", 0), 0u) << text;
+  EXPECT_EQ(text.find("Usage:", 1), std::string::npos) << text;
+  // An option left out of the group table would show under "Other".
+  EXPECT_EQ(text.find("\nOther:\n"), std::string::npos) << text;
+  std::size_t previous = 0;
+  for (const char* heading : {"\nDrives:\n", "\nIdentity of the host:\n", "\nImages:\n", "\nTesting:\n",
+                              "\nGeneral:\n", "\nExamples:\n", "\nExit codes:\n"}) {
+    const auto at = text.find(heading);
+    ASSERT_NE(at, std::string::npos) << heading << text;
+    EXPECT_GT(at, previous) << heading << " is out of order\n" << text;
+    previous = at;
+  }
+  // The checks' ranges and dependencies stay out of the option column.
+  EXPECT_EQ(text.find("Needs:"), std::string::npos) << text;
+  EXPECT_EQ(text.find(":INT"), std::string::npos) << text;
+}
+
 // Every "--name" in a text.
 std::set<std::string> optionNames(const std::string& text) {
   std::set<std::string> names;

@@ -70,7 +70,13 @@ TEST_F(ZebshProcess, SecondProcessRefusedUntilTheFirstDies) {
   ASSERT_TRUE(startWaiting()) << slurp(root_ / "first.out");
   std::string output;
   EXPECT_EQ(second(output), 1);
-  EXPECT_NE(output.find("ZEB kan kun bruges fra een konsol ad gangen"), std::string::npos) << output;
+  // Standard output keeps the message's bytes (no line end of the host's when it is no terminal);
+  // standard error says why and how to run apart.
+  EXPECT_NE(output.find("ZEB kan kun bruges fra een konsol ad gangen"
+                        "zebsh: another zebsh holds the console of the host directory "),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("--host-dir DIR\n"), std::string::npos) << output;
   ASSERT_EQ(signalFirst("9"), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(second(output), 0) << output;
