@@ -211,4 +211,14 @@ void restoreRedirection() {
 
 void noteCommandAbandoned() { state().commandAbandoned = true; }
 
+void endRedirections() {
+  shell.inputRedirection &= redirectionActive;
+  shell.outputRedirection &= redirectionActive;
+  state().commandAbandoned = true;  // a pipe being written has no reader any more
+  releaseInput();
+  dropUntakenPipe();
+  releaseOutput();
+  shell.pipePending = false;
+}
+
 }  // namespace zebsh

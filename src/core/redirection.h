@@ -13,5 +13,8 @@ int applyRedirection(char* command);
 void restoreRedirection();
 // The command just run was left through the recovery point: a pipe it was writing is broken.
 void noteCommandAbandoned();
+// The process is about to end (EXIT): every redirection is put back, held or not, output for a
+// ZEB file is written, and no pipe file is left behind.
+void endRedirections();
 
 }  // namespace zebsh

@@ -113,6 +113,15 @@ TEST_F(Pipes, EmptyCommandsInAPipeReadNoStaleInput) {
   EXPECT_EQ(entriesIn(harness_.hostPath('C')), 1u);
 }
 
+TEST_F(Pipes, ExitLeavesNoPipeFile) {
+  for (const char* line : {"type text | exit", "exit | more", "ver | more | exit"}) {
+    SCOPED_TRACE(line);
+    InProcessShell shell(harness_);
+    EXPECT_THROW(shell.runLine(line), platform::ProcessExit);
+    EXPECT_EQ(entriesIn(harness_.hostPath('C')), 1u);
+  }
+}
+
 TEST_F(Pipes, AThousandPipesLeaveNothingBehindOnEitherKindOfDrive) {
   harness_.addZebDrive('A', "8in-sssd");
   for (const char drive : {'C', 'A'}) {
