@@ -122,9 +122,11 @@ TEST_F(Pipes, ExitLeavesNoPipeFile) {
   }
 }
 
-TEST_F(Pipes, AThousandPipesLeaveNothingBehindOnEitherKindOfDrive) {
+TEST_F(Pipes, AThousandPipesLeaveNothingBehindWhateverTheCurrentDrive) {
   harness_.addZebDrive('A', "8in-sssd");
-  for (const char drive : {'C', 'A'}) {
+  harness_.addDosDrive('D');
+  harness_.config().dosDrives.back().readOnly = true;
+  for (const char drive : {'C', 'A', 'D'}) {
     SCOPED_TRACE(drive);
     InProcessShell shell(harness_);
     shell.runLine(std::string(1, drive) + ":");
@@ -135,6 +137,7 @@ TEST_F(Pipes, AThousandPipesLeaveNothingBehindOnEitherKindOfDrive) {
     EXPECT_EQ(entriesIn(pipeDirectory()), 0u);
     SearchRecord record;
     EXPECT_LT(findFirst("a:*.*", attrSystem | attrHidden, record), 0);
+    EXPECT_EQ(entriesIn(harness_.hostPath('D')), 0u);
     const std::string output = shell.takeOutput();
     EXPECT_EQ(output.find("Fil"), std::string::npos) << output.substr(0, 400);
   }
