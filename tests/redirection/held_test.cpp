@@ -81,5 +81,25 @@ TEST_F(HeldRedirection, AForCommandInsideAHeldBatchRunDoesNotEndIt) {
   EXPECT_EQ(harness_.readHostFile('C', "log"), verLine_ + verLine_ + verLine_);
 }
 
+TEST(HeldZebRedirection, OutputForAZebFileIsWrittenWhenTheRunEnds) {
+  ShellHarness harness;
+  harness.addZebDrive('A', "8in-sssd");
+  InProcessShell shell(harness);
+  shell.runCommand("ver > plain");
+  shell.runCommand("ver > a:log");
+  holdRedirections(redirectionHeldByBatch);
+  zebsh::shell.batchDepth = 1;
+  shell.runCommand("ver");
+  shell.runCommand("copy a:log c:early");  // its message goes into the log too
+  zebsh::shell.batchDepth = 0;
+  shell.runCommand("copy a:log c:log");
+  shell.settle();
+  const std::string verLine = harness.readHostFile('C', "plain");
+  EXPECT_EQ(harness.readHostFile('C', "early"), "");  // the ZEB file is written at the end
+  const std::string log = harness.readHostFile('C', "log");
+  EXPECT_EQ(log.substr(0, 2 * verLine.size()), verLine + verLine);
+  EXPECT_NE(log.find("kopieret"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace zebsh::testing
