@@ -47,9 +47,9 @@ void askToStopBatchJob() {
 }  // namespace
 
 void recover(uint16_t code) {
+  if (code == 0) return;
+  noteCommandAbandoned();
   switch (code) {
-    case 0:
-      return;
     case Abort:
       // Errors of these closes mean only that nothing was open there.
       fileClose(firstCommandHandle);
@@ -83,11 +83,13 @@ void resetTurn() {
     }
   }
   shell.lastReturnCode &= 0x00FF;
-  restoreRedirection();
   // A ZEB batch file left open by an abandoned GOTO is closed before the layer forgets it, so
   // the level reopens it by name.
   releaseZebBatchFile();
+  // A ZEB file an abandoned command left open is forgotten next: output redirected to a ZEB
+  // file is written into it as the redirection ends.
   abandonZebFiles();
+  restoreRedirection();
 }
 
 uint16_t runTurn(uint16_t pendingCode) {

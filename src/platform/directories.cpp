@@ -73,6 +73,7 @@ int16_t Platform::removeDirectory(const char* path) {
 int16_t Platform::deleteFile(const char* path) {
   impl_->serviceEntry(false);
   Impl& p = *impl_;
+  if (p.fileElsewhere(path) != nullptr) return p.deleteElsewhere(path);
   ResolvedName name;
   const int16_t resolved = p.resolve(path, false, name);
   if (resolved < 0) return resolved;

@@ -210,6 +210,8 @@ int16_t Platform::openFile(const char* path, uint8_t mode) {
   const auto access = static_cast<uint8_t>(mode & 0x07);
   const auto sharing = static_cast<uint8_t>((mode >> 4) & 0x07);
   if (access > 2 || sharing > 4) return fail(errorInvalidAccess);
+  if (const std::string* elsewhere = impl_->fileElsewhere(path))
+    return impl_->openElsewhere(*elsewhere, access);
   ResolvedName name;
   const int16_t resolved = impl_->resolve(path, false, name);
   if (resolved < 0) return resolved;
@@ -232,6 +234,10 @@ int16_t Platform::createUniqueFile(char* directory, uint16_t attributes) {
   if (length >= 128) return fail(errorPathNotFound);
   const bool needsSeparator = length > 0 && directory[length - 1] != '\\' && directory[length - 1] != '/' &&
                               !(length == 2 && directory[1] == ':');
+  uint8_t drive = 0;
+  std::string rest;
+  const int16_t split = p.splitDrive(directory, drive, rest);
+  if (split < 0) return split;
   for (int attempt = 0; attempt < 64; ++attempt) {
     const LocalTime now = p.clock->now();
     const uint32_t seed = (static_cast<uint32_t>(now.hour) << 24) ^
@@ -241,10 +247,15 @@ int16_t Platform::createUniqueFile(char* directory, uint16_t attributes) {
     char generated[10];
     std::snprintf(generated, sizeof generated, "%08X", seed);
     const std::string path = std::string(directory, length) + (needsSeparator ? "\\" : "") + generated;
-    ResolvedName name;
-    const int16_t resolved = p.resolve(path.c_str(), false, name);
-    if (resolved < 0) return resolved;
-    const int16_t handle = p.createResolved(name, attributes, true);
+    int16_t handle;
+    if (p.drivePlacesFilesElsewhere(drive)) {
+      handle = p.createElsewhere(path, attributes);
+    } else {
+      ResolvedName name;
+      const int16_t resolved = p.resolve(path.c_str(), false, name);
+      if (resolved < 0) return resolved;
+      handle = p.createResolved(name, attributes, true);
+    }
     if (handle == fail(errorFileExists)) continue;
     if (handle >= 0) {
       // At most a separator, eight characters and the NUL: within the 13 bytes the caller keeps.

@@ -62,6 +62,7 @@ Platform::Impl::~Impl() {
       release(static_cast<int>(i));
     }
   }
+  removeFilesElsewhere();
 }
 
 Platform::Platform(PlatformConfig config, std::unique_ptr<Console> console, std::unique_ptr<Clock> clock)

@@ -76,7 +76,8 @@ struct SearchState {
 
 struct Platform::Impl {
   Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::unique_ptr<Clock> clk);
-  // The process ends: its open files are closed as DOS closes them, stamps and all.
+  // The process ends: its open files are closed as DOS closes them, stamps and all, and the
+  // files 5Ah placed elsewhere go.
   ~Impl();
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
@@ -154,6 +155,21 @@ struct Platform::Impl {
   uint8_t storedAttributes(const std::string& hostPath);
   void storeAttributes(const std::string& hostPath, uint8_t attributes);
   uint8_t dosAttributes(const std::string& hostPath);
+
+  // --- files with generated names on drives that cannot hold them (pipe_files.cpp) ---
+  // DOS name ("X:\NAME", upper case) -> the host file in pipeDirectory() that stands for it.
+  std::map<std::string, std::string> placedElsewhere;
+  std::string pipeDirectory() const;
+  // A ZEB drive or a read-only DOS drive: 5Ah puts its files in pipeDirectory().
+  bool drivePlacesFilesElsewhere(uint8_t drive) const;
+  std::string placedElsewhereKey(const char* path) const;
+  // The host file of a DOS name 5Ah placed elsewhere, or null.
+  const std::string* fileElsewhere(const char* path) const;
+  int16_t openElsewhere(const std::string& hostPath, uint8_t access);
+  // Creates the file for a DOS name (-80 when the name is taken); a handle or -error.
+  int16_t createElsewhere(const std::string& dosPath, uint16_t attributes);
+  int16_t deleteElsewhere(const char* path);
+  void removeFilesElsewhere();
 
   // --- time (dos_time.cpp) ---
   host::FileStamp stampNow();

@@ -65,6 +65,15 @@ Found describe(Platform::Impl& p, const std::string& name, const std::string& ho
     found.attributes = p.dosAttributes(hostPath);
     found.stamp = stampOfHostTime(info->modified);
     found.size = info->directory ? 0 : static_cast<uint32_t>(std::min<uint64_t>(info->size, 0xFFFFFFFFu));
+    // A file open for writing gets its time when it is closed (a listing redirected into its
+    // own directory, say): until then it shows that time, not the host's.
+    for (const SystemFile& open : p.files) {
+      if (open.references > 0 && open.fd.valid() && open.hostDevice == info->device &&
+          open.hostInode == info->inode && (open.written || open.stamp)) {
+        found.stamp = open.stamp ? *open.stamp : p.stampNow();
+        break;
+      }
+    }
   }
   return found;
 }

@@ -7,6 +7,7 @@
 
 #include "host/dos_services.h"
 #include "host/native_services.h"
+#include "shell/redirection_state.h"
 
 namespace zebsh {
 
@@ -58,6 +59,7 @@ struct ShellState {
   uint8_t outputRedirection = 0;
   bool pipePending = false;
   bool pipeInputPending = false;
+  RedirectionState redirection;
   bool promptBusy = false;
 
   int16_t parsedDrive = 0;  // drive of the last splitDrive

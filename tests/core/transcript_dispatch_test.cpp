@@ -42,7 +42,7 @@ TEST(DispatchTranscript, WordsMissingArgumentsAndTheUnknown) {
       {".profile", ""},
       {"*.*", ""},
       {"=x", ""},
-      {"<in", ""},
+      {"<in", "Fil ikke fundet\r\n"},  // a redirection, taken before the command is looked at
       {"rem a comment", ""},
       {"\\bin\\tool", unknown},
   };

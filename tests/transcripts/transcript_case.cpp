@@ -84,7 +84,7 @@ DriveSetup parseDrive(const std::vector<std::string>& w, const std::string& file
   drive.letter = driveOf(w[1], file, line);
   if (w[0] == "zeb") {
     drive.kind = DriveSetup::Kind::zeb;
-    if (w.size() < 3) fault(file, line, "zeb X: FORMAT [label=NAME] [nostamps]");
+    if (w.size() < 3) fault(file, line, "zeb X: FORMAT [label=NAME] [nostamps] [ro]");
     drive.format = w[2];
     next = 3;
   } else if (w[0] == "image") {
@@ -97,7 +97,7 @@ DriveSetup parseDrive(const std::vector<std::string>& w, const std::string& file
   for (; next < w.size(); ++next) {
     if (w[next].rfind("label=", 0) == 0) {
       drive.label = w[next].substr(6);
-    } else if (w[next] == "ro" && drive.kind == DriveSetup::Kind::dos) {
+    } else if (w[next] == "ro") {
       drive.readOnly = true;
     } else if (w[next] == "nostamps" && drive.kind == DriveSetup::Kind::zeb) {
       drive.stamps = false;

@@ -1,0 +1,99 @@
+// Redirection to and from ZEB files goes through host files that 5Ah makes for the ZEB drive,
+// which the host keeps in a directory of its own; they never outlive the redirection.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "redirection/in_process_shell.h"
+
+namespace zebsh::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t systemFile = 0x04;
+
+class ZebRedirection : public ::testing::Test {
+ protected:
+  ZebRedirection() { harness_.addZebDrive('A', "8in-sssd"); }
+  fs::path pipeDirectory() const { return harness_.root() / "queues" / "pipes"; }
+  bool pipeDirectoryEmpty() const { return !fs::exists(pipeDirectory()) || fs::is_empty(pipeDirectory()); }
+
+  ShellHarness harness_;
+};
+
+TEST_F(ZebRedirection, AFullDiskKeepsWhatFitsAndSaysSo) {
+  harness_.writeHostFile('C', "big", std::string(240 * 1024, 'b'));
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "a line of output\r\n";
+  harness_.writeHostFile('C', "text", lines);
+  InProcessShell shell(harness_);
+  shell.runLine("copy c:big a:");
+  shell.runLine("type c:text > a:log");
+  shell.runLine("type c:text >> a:big");
+  shell.runLine("copy a:big c:back");
+  const std::string output = shell.takeOutput();
+  EXPECT_NE(output.find(">type c:text > a:log\r\nDisk fuld\r\n"), std::string::npos) << output;
+  EXPECT_NE(output.find(">type c:text >> a:big\r\nDisk fuld\r\n"), std::string::npos) << output;
+  EXPECT_EQ(harness_.readHostFile('C', "back"), harness_.readHostFile('C', "big"));
+  EXPECT_TRUE(pipeDirectoryEmpty());
+}
+
+TEST_F(ZebRedirection, OutputIsWrittenEvenWhenItsCommandIsAbandoned) {
+  InProcessShell shell(harness_);
+  shell.startLine("ver > a:log ! copy a:log c:log");
+  shell.turn();
+  shell.abandonLastTurn(1);
+  shell.turn();
+  shell.settle();
+  EXPECT_NE(harness_.readHostFile('C', "log").find("Tarvex"), std::string::npos);
+  EXPECT_TRUE(pipeDirectoryEmpty());
+}
+
+TEST_F(ZebRedirection, TheFileBelongsToTheUserItWasMadeFor) {
+  InProcessShell shell(harness_);
+  shell.runLine("user 3>a:log");  // USER runs with its output going to user 0's file
+  shell.runLine("user 0");
+  shell.takeOutput();
+  shell.runLine("type a:log");
+  EXPECT_EQ(shell.takeOutput(), "(ZEB) 0C:\\>type a:log\r\nBrugernummer er 3\r\r\r\n");
+}
+
+TEST_F(ZebRedirection, FilesMadeForADriveThatCannotHoldThemLiveElsewhere) {
+  // The host side: a name made by 5Ah on the ZEB drive is opened and deleted by that name, and
+  // one left behind goes with the process.
+  auto platform = std::make_unique<platform::Platform>(
+      harness_.config(), std::make_unique<platform::ScriptedConsole>(), platform::makeFixedClock({}));
+  platform::Platform& dos = *platform;
+  char name[16] = "A:/";
+  const int16_t handle = dos.createUniqueFile(name, systemFile);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(std::strlen(name), 11u);
+  EXPECT_EQ(dos.writeFile(static_cast<uint16_t>(handle), "abc", 3), 3);
+  dos.closeFile(static_cast<uint16_t>(handle));
+  EXPECT_FALSE(pipeDirectoryEmpty());
+  EXPECT_TRUE(fs::is_empty(harness_.hostPath('C')));
+  // Any spelling of the name reaches it.
+  std::string spelt = std::string("a:\\") + (name + 3);
+  for (char& c : spelt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const int16_t reading = dos.openFile(spelt.c_str(), 0);
+  ASSERT_GE(reading, 0);
+  char bytes[4] = {};
+  EXPECT_EQ(dos.readFile(static_cast<uint16_t>(reading), bytes, 4), 3);
+  EXPECT_STREQ(bytes, "abc");
+  EXPECT_EQ(dos.deleteFile(name), -32);  // still open
+  dos.closeFile(static_cast<uint16_t>(reading));
+  EXPECT_EQ(dos.deleteFile(name), 0);
+  EXPECT_TRUE(pipeDirectoryEmpty());
+  EXPECT_LT(dos.openFile(name, 0), 0);
+
+  char left[16] = "a:\\";
+  ASSERT_GE(dos.createUniqueFile(left, systemFile), 0);
+  EXPECT_FALSE(pipeDirectoryEmpty());
+  platform.reset();
+  EXPECT_TRUE(pipeDirectoryEmpty());
+}
+
+}  // namespace
+}  // namespace zebsh::testing
