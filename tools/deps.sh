@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks for building zebsh and its tests.
+# Installs what a fresh Debian machine lacks for building zebsh and its tests, and the further
+# packages named as arguments.
 set -euo pipefail
 need=()
-for pkg in cmake ninja-build g++ libedit-dev libcli11-dev libgtest-dev libgmock-dev tmux man-db; do
+for pkg in cmake ninja-build g++ libedit-dev libcli11-dev libgtest-dev libgmock-dev tmux man-db "$@"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -8,14 +8,14 @@ for variant in plain sanitize; do
   dir=build-test-$variant
   san=OFF
   [ "$variant" = sanitize ] && san=ON
-  cmake -S . -B "$dir" -G Ninja -DZEBSH_SANITIZE=$san >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DZEBSH_WERROR=ON -DZEBSH_SANITIZE=$san >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== $variant tests"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
 # The fuzzers must keep building against the code they drive: a short run of each, where clang is.
 if command -v clang++ >/dev/null 2>&1; then
-  CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -G Ninja -DZEBSH_FUZZ=ON -DZEBSH_TESTS=OFF >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -G Ninja -DZEBSH_WERROR=ON -DZEBSH_FUZZ=ON -DZEBSH_TESTS=OFF >/dev/null
   cmake --build build-test-fuzz -j "$jobs"
   echo "== fuzzers (short runs)"
   for fuzzer in build-test-fuzz/fuzz/*_fuzz; do

@@ -7,6 +7,7 @@
 #include "platform/help_layout.h"
 #include "platform/host_directory.h"
 #include "platform/zeb/drive_option.h"
+#include "platform/zeb/image_check.h"
 
 namespace zebsh::platform {
 namespace {
@@ -128,7 +129,9 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   app.add_flag("--formats", formats, "list the ZEB formats and how to give a geometry");
   auto* make = app.add_option("--mkimage", line.imageToMake, "make a freshly formatted ZEB image and end")
                    ->type_name("FILE");
-  app.add_option("--format", line.imageFormat, "format of --mkimage")->type_name("NAME")->needs(make);
+  app.add_option("--format", line.imageFormat, "format of --mkimage, with the geometry settings of --zeb")
+      ->type_name("NAME[,...]")
+      ->needs(make);
   app.add_option("--label", line.imageLabel, "label of --mkimage")->type_name("NAME")->needs(make);
   app.add_flag("--no-stamps", line.imageNoStamps, "--mkimage without time stamps")->needs(make);
   arrangeHelp(app);
@@ -147,7 +150,10 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
     line.text = formatListText();
     return {};
   }
-  if (!line.imageToMake.empty()) return line.imageFormat.empty() ? "--mkimage needs --format NAME" : "";
+  if (!line.imageToMake.empty()) {
+    if (line.imageFormat.empty()) return "--mkimage needs --format NAME";
+    return parseImageFormat(line.imageFormat, line.imageGeometry);
+  }
 
   PlatformConfig& config = line.config;
   uint32_t seen = 0;
@@ -166,6 +172,7 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   for (const auto& text : zebs) {
     ZebDriveSpec spec;
     if (auto message = parseZebDriveOption(text, spec.letter, spec.options); !message.empty()) return message;
+    if (auto message = checkZebImage(spec.options); !message.empty()) return message;
     if (!claim(spec.letter)) return std::string("drive ") + spec.letter + ": is given twice";
     config.zebDrives.push_back(spec);
   }

@@ -15,6 +15,7 @@ struct CommandLine {
   LocalTime clockStart;
   std::string text;  // what --help, --version or --formats print (then nothing runs)
   std::string imageToMake, imageFormat, imageLabel;
+  ZebGeometry imageGeometry;  // what --format gives, settings included
   bool imageNoStamps = false;
 };
 

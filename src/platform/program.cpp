@@ -65,12 +65,8 @@ int runProgram(int argc, char** argv, ShellStart start) {
     return 0;
   }
   if (!line.imageToMake.empty()) {
-    const ZebGeometry* format = findFormat(line.imageFormat);
-    if (format == nullptr) {
-      std::cerr << "zebsh: unknown format '" << line.imageFormat << "' (see --formats)\n";
-      return exitUsage;
-    }
-    const std::string made = makeImage(line.imageToMake, *format, line.imageLabel, line.imageNoStamps);
+    const std::string made =
+        makeImage(line.imageToMake, line.imageGeometry, line.imageLabel, line.imageNoStamps);
     if (!made.empty()) {
       std::cerr << "zebsh: " << made << "\n";
       return exitFailure;

@@ -3,6 +3,7 @@
 // after the last name it reported, so entries deleted between two calls skip nothing.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "host/host.h"
 #include "platform/dos_errors.h"
@@ -58,10 +59,11 @@ std::string labelName(const std::string& label) {
   return name;
 }
 
-Found describe(Platform::Impl& p, const std::string& name, const std::string& hostPath) {
+Found describe(Platform::Impl& p, const std::string& name, const std::string& hostPath,
+               const std::optional<HostInfo>& info) {
   Found found;
   found.name = name;
-  if (const auto info = hostInfo(hostPath)) {
+  if (info) {
     found.attributes = p.dosAttributes(hostPath);
     found.stamp = stampOfHostTime(info->modified);
     found.size = info->directory ? 0 : static_cast<uint32_t>(std::min<uint64_t>(info->size, 0xFFFFFFFFu));
@@ -76,6 +78,10 @@ Found describe(Platform::Impl& p, const std::string& name, const std::string& ho
     }
   }
   return found;
+}
+
+Found describe(Platform::Impl& p, const std::string& name, const std::string& hostPath) {
+  return describe(p, name, hostPath, hostInfo(hostPath));
 }
 
 // The next entry after state.lastKey that the pattern and the attributes select.
@@ -104,7 +110,11 @@ bool nextMatch(Platform::Impl& p, SearchState& state, Found& found) {
     const HostEntry& entry = *it;
     if (!matchesPattern(state.pattern, paddedName(entry.dosName))) continue;
     const std::string path = joinHost(state.directoryPath, entry.hostName);
-    Found candidate = describe(p, entry.dosName, path);
+    // A name the host lists but will not describe (its directory may be read but not searched)
+    // is one that no command could open, rename or delete: a search does not offer it.
+    const std::optional<HostInfo> info = hostInfo(path);
+    if (!info) continue;
+    Found candidate = describe(p, entry.dosName, path, info);
     if ((candidate.attributes & selectableBits & ~state.attributes) != 0) continue;
     state.lastKey = entry.dosName;
     found = std::move(candidate);

@@ -57,17 +57,27 @@ TEST(CommandLine, OptionsAndTheTail) {
 // A repeatable option takes one value each time, so the tail may follow it directly.
 TEST(CommandLine, TheTailMayFollowARepeatableOption) {
   const std::string dir = std::filesystem::temp_directory_path().string();
-  const std::string first = "d=" + dir, second = "e=" + dir;
+  const std::string image = std::string(ZEBSH_FIXTURE_DIR) + "/zeb/8in-sssd.img,ro";
   for (const char* option : {"--drive", "--env", "--zeb"}) {
+    const std::string kind = option;
+    const std::string place = kind == "--zeb" ? image : dir;
+    const std::string first = kind == "--env" ? "A=1" : "d=" + place;
+    const std::string second = kind == "--env" ? "B=2" : "e=" + place;
     CommandLine line;
-    const bool env = std::string(option) == "--env";
-    ASSERT_EQ(
-        parse({option, env ? "A=1" : first.c_str(), option, env ? "B=2" : second.c_str(), "/C", "dir", "a:"},
-              line),
-        "")
-        << option;
+    ASSERT_EQ(parse({option, first.c_str(), option, second.c_str(), "/C", "dir", "a:"}, line), "") << option;
     EXPECT_EQ(line.tail, "/C dir a:") << option;
   }
+}
+
+TEST(CommandLine, MkimageTakesTheGeometrySettingsOfZeb) {
+  CommandLine line;
+  ASSERT_EQ(parse({"--mkimage", "x.img", "--format", "8in-sssd,tracks=40,entries=128"}, line), "");
+  EXPECT_EQ(line.imageGeometry.tracks, 40);
+  EXPECT_EQ(line.imageGeometry.directoryEntries, 128);
+  EXPECT_EQ(line.imageGeometry.sectorsPerTrack, 26) << "the rest of the format stays";
+  CommandLine named;
+  ASSERT_EQ(parse({"--mkimage", "x.img", "--format", "format=hd-4m"}, named), "");
+  EXPECT_EQ(named.imageGeometry.name, "hd-4m");
 }
 
 TEST(CommandLine, DoubleDashStartsTheTail) {
@@ -102,6 +112,11 @@ TEST(CommandLine, BadOptionsGetAMessage) {
       {"--edition", "gold"},
       {"--unknown"},
       {"--mkimage", "x.img"},
+      {"--mkimage", "x.img", "--format", "nosuch"},
+      {"--mkimage", "x.img", "--format", "8in-sssd,fault=2:0:10"},
+      {"--mkimage", "x.img", "--format", "8in-sssd,tracks=2"},
+      {"--zeb", "a=/nonexistent/zebsh.img"},
+      {"--zeb", "a=/tmp"},
   };
   for (const auto& args : bad) {
     CommandLine line;

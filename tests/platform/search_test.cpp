@@ -1,6 +1,10 @@
 // Directory searches: attribute selection, patterns, the label, "." and "..", the record layout
 // and several searches at once.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "host/host.h"
@@ -140,6 +144,31 @@ TEST_F(SearchTest, NamesThatAreNotEightDotThreeAreInvisibleAndCaseTwinsShowOnce)
   EXPECT_EQ(names("*.*", 0x16), (Names{"OK.TXT", "README.TXT"}));
   EXPECT_EQ(dosRead("readme.txt"), "upper") << "the first in byte order wins";
   EXPECT_EQ(dosRead("ReadMe.Txt"), "upper");
+}
+
+// In a directory that may be read but not searched the host lists names it will not open or
+// describe. A search leaves them out, as every other service cannot reach them either.
+TEST_F(SearchTest, EntriesOfADirectoryWithoutSearchPermissionAreNotOffered) {
+  fs::create_directory(c_ / "locked");
+  write(c_ / "locked" / "a.txt", "x");
+  fs::permissions(c_ / "locked", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The superuser searches every directory: the check runs as nobody.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const bool unlisted = names("locked\\*.*", 0x06).empty();
+    const bool unopened = p().openFile("locked\\a.txt", 0) < 0;
+    _exit(unlisted && unopened ? 0 : unlisted ? 2 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  fs::permissions(c_ / "locked", fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 3) << "could not become nobody";
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the file was not listed, yet could be opened";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a file listed that no service can reach";
 }
 
 TEST_F(SearchTest, DevicesAreFound) {

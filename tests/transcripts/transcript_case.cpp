@@ -127,7 +127,8 @@ std::vector<TranscriptCase> parseCases(const std::string& text, const std::strin
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     if (raw.rfind("|", 0) == 0) {
-      if (block == nullptr) fault(fileName, number, "a '|' line outside input, output, file or expect");
+      if (block == nullptr)
+        fault(fileName, number, "a '|' line outside input, output, errors, file or expect");
       if (raw.size() > 1 && raw[1] != ' ') fault(fileName, number, "a block line is '| ' and its text");
       *block += blockLine(raw.size() > 2 ? raw.substr(2) : "", lineEnd, holes, fileName, number);
       continue;
@@ -164,12 +165,13 @@ std::vector<TranscriptCase> parseCases(const std::string& text, const std::strin
     } else if (key == "exit") {
       if (w.size() != 2) fault(fileName, number, "exit N");
       c.exitCode = std::stoi(w[1]);
-    } else if (key == "input" || key == "output") {
+    } else if (key == "input" || key == "output" || key == "errors") {
       if (w.size() != 1) fault(fileName, number, key + " stands alone; its lines follow as '| text'");
-      block = key == "input" ? &c.input : &c.output;
-      lineEnd = key == "input" ? "\n" : "\r\n";
-      holes = key == "output";
+      block = key == "input" ? &c.input : key == "output" ? &c.output : &c.errors;
+      lineEnd = key == "output" ? "\r\n" : "\n";
+      holes = key != "input";
       if (key == "output") c.outputGiven = true;
+      if (key == "errors") c.errorsGiven = true;
     } else if (key == "file" || key == "expect") {
       if (w.size() != 2) fault(fileName, number, key + " X:PATH, its lines following as '| text'");
       auto& list = key == "file" ? c.before : c.after;

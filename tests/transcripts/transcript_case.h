@@ -34,6 +34,8 @@ struct TranscriptCase {
   std::string input;
   std::string output;  // holes as the hole marker, see matchOutput
   bool outputGiven = false;
+  std::string errors;  // standard error, lines ending in LF; holes as in output
+  bool errorsGiven = false;
   std::vector<HostFile> before, after;
   int exitCode = 0;
 };

@@ -28,6 +28,8 @@ TEST(TranscriptFormat, ParsesACompleteCase) {
       "| Kr{ver{{CR}}\n"
       "{{*}}\n"
       "| tid {{*}} slut{{ESC}}{{x7e}}\n"
+      "errors\n"
+      "| zebsh: {{*}} bad\n"
       "expect C:B.TXT\n"
       "| one\n"
       "absent C:C.TXT\n"
@@ -51,12 +53,15 @@ TEST(TranscriptFormat, ParsesACompleteCase) {
   EXPECT_EQ(*c.before[0].bytes, "one\r\nC:\\two") << "{{}} at the end drops the line end";
   EXPECT_EQ(c.input, "j\n\x03");
   EXPECT_EQ(c.output, std::string("Kr{ver\r\r\n") + holeMarker + "tid " + holeMarker + " slut\x1b~\r\n");
+  EXPECT_TRUE(c.errorsGiven);
+  EXPECT_EQ(c.errors, std::string("zebsh: ") + holeMarker + " bad\n") << "standard error's lines end in LF";
   ASSERT_EQ(c.after.size(), 2u);
   EXPECT_EQ(*c.after[0].bytes, "one\r\n");
   EXPECT_FALSE(c.after[1].bytes.has_value());
   EXPECT_EQ(c.exitCode, 1);
   EXPECT_TRUE(cases[1].drives.empty());
   EXPECT_FALSE(cases[1].outputGiven);
+  EXPECT_FALSE(cases[1].errorsGiven);
 }
 
 TEST(TranscriptFormat, FaultsNameTheLine) {

@@ -164,6 +164,12 @@ TEST_P(Transcript, Matches) {
                                                << visible(c.output) << "\nactual:\n"
                                                << visible(output);
   }
+  if (c.errorsGiven) {
+    const std::string errors = readFile(root_ / "errors");
+    EXPECT_TRUE(matchOutput(c.errors, errors)) << "expected on standard error:\n"
+                                               << visible(c.errors) << "\nactual:\n"
+                                               << visible(errors);
+  }
   for (const HostFile& f : c.after) {
     const fs::path path = existingHostPath(f.drivePath);
     if (!f.bytes) {

@@ -74,6 +74,61 @@ uint16_t* wordField(ZebGeometry& g, std::string_view key) {
   return nullptr;
 }
 
+// The format named among the items, wherever it stands, as the base the other settings change.
+std::string takeFormat(const std::vector<std::string_view>& items, ZebDriveOptions& parsed) {
+  bool formatGiven = false;
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (items[i] != "format" && !items[i].starts_with("format=")) continue;
+    const std::string name(items[i].substr(std::min<std::size_t>(items[i].size(), 7)));
+    const ZebGeometry* format = findFormat(name);
+    if (!format) return "unknown format \"" + name + "\" (zebsh --formats lists them)";
+    if (formatGiven) return "more than one format given";
+    parsed.geometry = *format;
+    formatGiven = true;
+  }
+  parsed.geometryGiven = formatGiven;
+  return {};
+}
+
+// The settings after the image (items[0]); driveSettings admits those that concern a mounted
+// drive rather than the medium (ro, force, fault=).
+std::string applySettings(const std::vector<std::string_view>& items, bool driveSettings,
+                          ZebDriveOptions& parsed) {
+  if (std::string problem = takeFormat(items, parsed); !problem.empty()) return problem;
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    const std::string_view item = items[i];
+    const std::size_t equals = item.find('=');
+    const std::string_view key = item.substr(0, equals);
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
+    if (key == "format") continue;
+    if (driveSettings && item == "ro") {
+      parsed.readOnly = true;
+    } else if (driveSettings && item == "force") {
+      parsed.force = true;
+    } else if (driveSettings && key == "fault" && equals != std::string_view::npos) {
+      SectorFault fault;
+      if (std::string problem = parseFault(value, fault); !problem.empty()) return problem;
+      parsed.faults.push_back(fault);
+    } else if (equals != std::string_view::npos && (key == "offset" || wordField(parsed.geometry, key))) {
+      const auto amount = number(value, key == "offset" ? UINT64_MAX : UINT16_MAX);
+      if (!amount) return badValue(key, value);
+      if (key == "offset") {
+        parsed.geometry.offset = *amount;
+        parsed.offsetGiven = true;
+      } else {
+        *wordField(parsed.geometry, key) = static_cast<uint16_t>(*amount);
+        parsed.geometryGiven = true;
+      }
+      parsed.geometry.name = "custom";
+    } else {
+      return "unknown option \"" + std::string(item) + "\"";
+    }
+  }
+  if (std::string problem = parsed.geometry.validate(); !problem.empty()) return "bad geometry: " + problem;
+  return {};
+}
+
 }  // namespace
 
 std::string parseZebDriveOption(const std::string& text, char& letter, ZebDriveOptions& options) {
@@ -87,43 +142,7 @@ std::string parseZebDriveOption(const std::string& text, char& letter, ZebDriveO
   ZebDriveOptions parsed;
   parsed.imagePath = std::string(items[0]);
   parsed.geometry = *findFormat("8in-sssd");
-  // The format is the base that the geometry options change, wherever it stands.
-  bool formatGiven = false;
-  for (std::size_t i = 1; i < items.size(); ++i) {
-    if (items[i] != "format" && !items[i].starts_with("format=")) continue;
-    const std::string name(items[i].substr(std::min<std::size_t>(items[i].size(), 7)));
-    const ZebGeometry* format = findFormat(name);
-    if (!format) return "unknown format \"" + name + "\" (zebsh --formats lists them)";
-    if (formatGiven) return "more than one format given";
-    parsed.geometry = *format;
-    formatGiven = true;
-  }
-  for (std::size_t i = 1; i < items.size(); ++i) {
-    const std::string_view item = items[i];
-    const std::size_t equals = item.find('=');
-    const std::string_view key = item.substr(0, equals);
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
-    if (key == "format") continue;
-    if (item == "ro") {
-      parsed.readOnly = true;
-    } else if (key == "fault" && equals != std::string_view::npos) {
-      SectorFault fault;
-      if (std::string problem = parseFault(value, fault); !problem.empty()) return problem;
-      parsed.faults.push_back(fault);
-    } else if (equals != std::string_view::npos && (key == "offset" || wordField(parsed.geometry, key))) {
-      const auto amount = number(value, key == "offset" ? UINT64_MAX : UINT16_MAX);
-      if (!amount) return badValue(key, value);
-      if (key == "offset")
-        parsed.geometry.offset = *amount;
-      else
-        *wordField(parsed.geometry, key) = static_cast<uint16_t>(*amount);
-      parsed.geometry.name = "custom";
-    } else {
-      return "unknown option \"" + std::string(item) + "\"";
-    }
-  }
-  if (std::string problem = parsed.geometry.validate(); !problem.empty()) return "bad geometry: " + problem;
+  if (std::string problem = applySettings(items, true, parsed); !problem.empty()) return problem;
   for (const SectorFault& fault : parsed.faults)
     if (fault.track >= parsed.geometry.tracks || fault.sector >= parsed.geometry.sectorsPerTrack)
       return "fault at track " + std::to_string(fault.track) + " sector " + std::to_string(fault.sector) +
@@ -131,6 +150,21 @@ std::string parseZebDriveOption(const std::string& text, char& letter, ZebDriveO
 
   letter = static_cast<char>(first & ~0x20);
   options = std::move(parsed);
+  return {};
+}
+
+std::string parseImageFormat(const std::string& text, ZebGeometry& geometry) {
+  // A bare name first stands for format=NAME; the items then read as those of --zeb.
+  std::vector<std::string_view> items = split(text, ',');
+  std::string first(items[0]);
+  if (!first.empty() && first.find('=') == std::string::npos) first = "format=" + first;
+  items[0] = first;
+  items.insert(items.begin(), std::string_view());
+  ZebDriveOptions parsed;
+  parsed.geometry = *findFormat("8in-sssd");
+  if (std::string problem = applySettings(items, false, parsed); !problem.empty()) return problem;
+  if (!parsed.geometryGiven) return "--format wants a format name or geometry settings, not \"" + text + "\"";
+  geometry = parsed.geometry;
   return {};
 }
 
@@ -147,10 +181,12 @@ std::string formatListText() {
   }
   text +=
       "\n"
-      "--zeb X=IMAGE[,format=NAME][,ro][,sector=N][,spt=N][,tracks=N][,reserved=N][,block=N]\n"
+      "--zeb X=IMAGE[,format=NAME][,ro][,force][,sector=N][,spt=N][,tracks=N][,reserved=N][,block=N]\n"
       "      [,entries=N][,skew=N][,offset=N][,fault=TRACK:SECTOR:STATUS[:r|w|rw][:ATTEMPTS]]...\n"
-      "  format=NAME  start from a format above (default 8in-sssd); the other options change it\n"
+      "  format=NAME  start from a format above; the other options change it. Without format= and\n"
+      "               geometry settings the one format that the image's size and directory fit\n"
       "  ro           mount read-only: writes answer write-protected\n"
+      "  force        take an image larger than its geometry (the rest of the file is not used)\n"
       "  sector=N     bytes per sector (128, 256, 512, ...)  spt=N       sectors per track\n"
       "  tracks=N     tracks in the image                   reserved=N  tracks before block 0\n"
       "  block=N      bytes per block (1024 to 16384)       entries=N   directory entries\n"
@@ -159,7 +195,9 @@ std::string formatListText() {
       "               from 0, STATUS the PC BIOS status in hex (80 not ready, 40 seek error,\n"
       "               10 data error, 04 sector not found, 03 write-protected, ...), r (default), w or\n"
       "               rw for reads, writes or both, ATTEMPTS how many attempts fail (default: every\n"
-      "               attempt). Give fault= once for each failing sector.\n";
+      "               attempt). Give fault= once for each failing sector.\n"
+      "\n"
+      "--mkimage FILE --format NAME[,sector=N][,spt=N]...  takes the same geometry settings.\n";
   return text;
 }
 

@@ -1,0 +1,91 @@
+// libFuzzer target for the whole shell: the input is what a user types. Up to the first NUL byte
+// it is console lines (split at LF, at most 48), after it the keys the shell reads (answers to
+// questions and dialogues, COPY CON's text). The shell runs in-process on the in-memory host with
+// A: a small ZEB disk holding files of two users, B: a second ZEB disk with a larger geometry,
+// and C: a DOS drive, and ends as the platform ends it when the input runs out (a dialogue left
+// without keys is answered with Abort first). Nothing may crash, hang or touch memory outside
+// its buffers.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/fake_host.h"
+
+namespace {
+
+using zebsh::testing::FakeHost;
+
+constexpr std::size_t maximumLines = 48;
+constexpr int keysAfterTheEnd = 100;
+
+// The platform ends the shell when its input ends: at a line read, and after a hundred key reads
+// past the end (no key can come). The in-memory host answers "exit" and Abort instead, which a
+// command that asks until it gets a good answer (TIME, a yes/no question) would take for ever.
+class TypedInputHost : public FakeHost {
+ public:
+  void bufferedInput(uint8_t* buffer) override {
+    if (lines.empty()) terminate(0);
+    FakeHost::bufferedInput(buffer);
+  }
+  uint8_t readKeyEcho() override { return counted(FakeHost::readKeyEcho()); }
+  uint8_t readKeyNoBreak() override { return counted(FakeHost::readKeyNoBreak()); }
+  uint8_t readKeyWithBreak() override { return counted(FakeHost::readKeyWithBreak()); }
+
+ private:
+  uint8_t counted(uint8_t key) {
+    if (keysRanOut && ++keysPastTheEnd_ > keysAfterTheEnd) terminate(0);
+    return key;
+  }
+  int keysPastTheEnd_ = 0;
+};
+
+// A directory entry: user, 11-character name, record count and the one-byte block map.
+std::vector<uint8_t> fileEntry(uint8_t user, const char* name, uint8_t records, std::vector<uint8_t> blocks) {
+  std::vector<uint8_t> entry(32, 0);
+  entry[0] = user;
+  for (int i = 0; i < 11; ++i) entry[1 + i] = static_cast<uint8_t>(name[i]);
+  entry[15] = records;
+  for (std::size_t i = 0; i < blocks.size() && i < 16; ++i) entry[16 + i] = blocks[i];
+  return entry;
+}
+
+void prepareDisks(FakeHost& host) {
+  const auto small = zebsh::testing::sssd8Format();
+  host.addZebDrive(0, small, "FUZZDISK");
+  // Entries 1 and 2 (entry 3 of each record holds the stamps): a text of two blocks for user 0,
+  // a short one for user 3.
+  host.putEntry(0, 1, fileEntry(0, "README  TXT", 16, {2, 3}));
+  host.putEntry(0, 2, fileEntry(3, "OTHER   BAT", 1, {4}));
+  std::vector<uint8_t> text(small.blockSize, 'x');
+  for (std::size_t i = 63; i < text.size(); i += 64) text[i] = '\n';
+  host.putBlock(0, 2, text);
+  text.back() = 0x1A;
+  host.putBlock(0, 3, text);
+  const std::string batch = "echo hello\r\ndir a:\r\n";
+  std::vector<uint8_t> batchBlock(small.blockSize, 0x1A);
+  std::copy(batch.begin(), batch.end(), batchBlock.begin());
+  host.putBlock(0, 4, batchBlock);
+  host.addZebDrive(1, zebsh::testing::dd5Format(), "", false);
+  host.addDosDrive(2);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find('\0');
+  const std::string typed = input.substr(0, split);
+  TypedInputHost host;
+  prepareDisks(host);
+  for (std::size_t start = 0; start <= typed.size() && host.lines.size() < maximumLines;) {
+    const std::size_t end = typed.find('\n', start);
+    host.lines.push_back(typed.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (split != std::string::npos) host.keys = input.substr(split + 1);
+  zebsh::testing::runShell(host, "");
+  return 0;
+}
