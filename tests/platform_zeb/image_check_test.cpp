@@ -89,14 +89,20 @@ TEST_F(ImageCheckTest, TheFormatIsFoundBySizeAndDirectory) {
   ASSERT_EQ(makeImage(labelledDd, *findFormat("5in-dd"), "work", false), "");
   const std::string labelledHd = path("hd.img");
   ASSERT_EQ(makeImage(labelledHd, *findFormat("hd-4m"), "work", false), "");
+  // Freshly made without a label: every entry free in every reading, but only one format's
+  // formatting stops at this size.
+  const std::string freshHd = path("fresh-hd.img");
+  ASSERT_EQ(makeImage(freshHd, *findFormat("hd-4m"), "", false), "");
+  const std::string freshDd = path("fresh-dd.img");
+  ASSERT_EQ(makeImage(freshDd, *findFormat("5in-dd"), "", true), "");
   struct Case {
     std::string image, format;
   };
   // The short hd-4m images also have a size that an 8in-sssd or a 5in-dd image could have, and
   // read with those geometries their directories show free entries only.
-  for (const Case& c :
-       {Case{fixture("8in-sssd.img"), "8in-sssd"}, Case{fixture("hd-4m.img"), "hd-4m"}, Case{fullHd, "hd-4m"},
-        Case{fullSssd, "8in-sssd"}, Case{labelledDd, "5in-dd"}, Case{labelledHd, "hd-4m"}}) {
+  for (const Case& c : {Case{fixture("8in-sssd.img"), "8in-sssd"}, Case{fixture("hd-4m.img"), "hd-4m"},
+                        Case{fullHd, "hd-4m"}, Case{fullSssd, "8in-sssd"}, Case{labelledDd, "5in-dd"},
+                        Case{labelledHd, "hd-4m"}, Case{freshHd, "hd-4m"}, Case{freshDd, "5in-dd"}}) {
     SCOPED_TRACE(c.image);
     ZebDriveOptions options = optionsFor(c.image, ",ro");
     ASSERT_EQ(checkZebImage(options), "");
@@ -110,8 +116,11 @@ TEST_F(ImageCheckTest, NoneOrSeveralFormatsFittingIsRefusedWithTheCandidates) {
   writeFile(zeros, std::string(findFormat("8in-sssd")->geometryBytes(), '\0'));
   const std::string odd = path("odd.img");
   writeFile(odd, std::string(20000, '\xE5'));  // no whole number of any format's sectors past 9984
-  const std::string fresh = path("fresh.img");
-  ASSERT_EQ(makeImage(fresh, *findFormat("hd-4m"), "", false), "");
+  // A fresh hd-4m image that has grown by one sector: its size is no formatter's, and every
+  // reading of its directory is empty.
+  const std::string grown = path("grown.img");
+  ASSERT_EQ(makeImage(grown, *findFormat("hd-4m"), "", false), "");
+  std::filesystem::resize_file(grown, std::filesystem::file_size(grown) + 512);
   // A block number past the end of the 8in-sssd medium in the first entry's block map.
   const std::string damaged = copyOf("8in-sssd.img");
   std::string bytes = readFile(damaged);
@@ -124,7 +133,7 @@ TEST_F(ImageCheckTest, NoneOrSeveralFormatsFittingIsRefusedWithTheCandidates) {
   };
   for (const Case& c : {Case{zeros, "its directory fits none of the formats of its size (8in-sssd)"},
                         Case{odd, "has the size of no known format"},
-                        Case{fresh, "fits several formats (8in-sssd, hd-4m, 5in-dd)"},
+                        Case{grown, "fits several formats (8in-sssd, hd-4m, 5in-dd)"},
                         Case{damaged, "fits none of the formats of its size (8in-sssd)"}}) {
     SCOPED_TRACE(c.image);
     ZebDriveOptions options = optionsFor(c.image, ",ro");

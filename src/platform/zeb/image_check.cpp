@@ -135,6 +135,9 @@ std::string recogniseFormat(const ImageFile& file, uint64_t size, ZebDriveOption
   });
   // Other tools write the whole medium: the format of exactly this size is the one it was made as.
   narrowTo(fitting, [&](const ZebGeometry& g) { return g.offset + g.geometryBytes() == size; });
+  // A short image that ends just where formatting one of them stops (--mkimage, like other
+  // formatters, writes the tracks up to the directory's end) was made as that one.
+  narrowTo(fitting, [&](const ZebGeometry& g) { return g.offset + bytesThroughDirectory(g) == size; });
   if (fitting.size() == 1) {
     options.geometry = fitting.front();
     return {};
