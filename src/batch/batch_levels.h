@@ -22,8 +22,10 @@ void nextForCommand(char* buffer);
 
 // A level for the batch file name (as the program search found it) with these parameters.
 void startBatchLevel(const char* name, const char* parameterText);
-// Ends the innermost level (nothing when none runs); the enclosing level goes on.
-void endBatchLevel();
+// Ends the innermost level (nothing when none runs); the enclosing level goes on. Answers
+// whether the level (or a FOR command started in it) held a redirection, which the next turn
+// puts back.
+bool endBatchLevel();
 // Ends every level, and the FOR command the outermost level had suspended: the whole job.
 void endAllBatchLevels();
 // Closes the current level's file; its position is kept and the file reopened by name.
