@@ -14,7 +14,9 @@ struct BatchLine {
 
 // The next command of the innermost batch level into buffer (128 bytes). Only called while
 // shell.batchDepth is above 0. Once the last level has ended, or a missing file ended one, the
-// command is empty and echoed, so the cycle shows just a line end.
+// command is empty and echoed, so the cycle shows just a line end. When an inner level has
+// ended that held a redirection or had suspended a FOR command, the command is empty and not
+// echoed: the next turn puts the redirection back, or goes on with the FOR command, first.
 BatchLine nextBatchCommand(char* buffer);
 // The next command of the running FOR command (empty when it has just ended). Only called
 // while shell.activeFor is set.
