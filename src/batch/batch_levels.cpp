@@ -103,17 +103,19 @@ void startBatchLevel(const char* name, const char* parameterText) {
   // The running FOR command waits in this level until it ends.
   level->savedFor = shell.activeFor;
   shell.activeFor = nullptr;
-  holdRedirections(redirectionHeldByBatch);
+  level->heldRedirections = holdRedirections(redirectionHeldByBatch);
   shell.currentBatch = level;
   ++shell.batchDepth;
   shell.newlineOwed = false;
 }
 
-void endBatchLevel() {
-  if (shell.batchDepth == 0) return;
+bool endBatchLevel() {
+  if (shell.batchDepth == 0) return false;
   BatchContext* level = shell.currentBatch;
   closeBatchFile();
+  const bool forHeld = shell.activeFor != nullptr && shell.activeFor->heldRedirections != 0;
   endFor();
+  const bool held = dropHeldRedirections(redirectionHeldByBatch, level->heldRedirections) || forHeld;
   arenaRelease(level->mark);
   shell.activeFor = level->savedFor;
   shell.currentBatch = level->previous;
@@ -121,6 +123,7 @@ void endBatchLevel() {
     shell.newlineOwed = true;
     shell.echoOn = true;
   }
+  return held;
 }
 
 void endAllBatchLevels() {

@@ -14,7 +14,9 @@ struct BatchLine {
 
 // The next command of the innermost batch level into buffer (128 bytes). Only called while
 // shell.batchDepth is above 0. Once the last level has ended, or a missing file ended one, the
-// command is empty and echoed, so the cycle shows just a line end.
+// command is empty and echoed, so the cycle shows just a line end. When an inner level has
+// ended that held a redirection or had suspended a FOR command, the command is empty and not
+// echoed: the next turn puts the redirection back, or goes on with the FOR command, first.
 BatchLine nextBatchCommand(char* buffer);
 // The next command of the running FOR command (empty when it has just ended). Only called
 // while shell.activeFor is set.
@@ -22,8 +24,10 @@ void nextForCommand(char* buffer);
 
 // A level for the batch file name (as the program search found it) with these parameters.
 void startBatchLevel(const char* name, const char* parameterText);
-// Ends the innermost level (nothing when none runs); the enclosing level goes on.
-void endBatchLevel();
+// Ends the innermost level (nothing when none runs); the enclosing level goes on. Answers
+// whether the level (or a FOR command started in it) held a redirection, which the next turn
+// puts back.
+bool endBatchLevel();
 // Ends every level, and the FOR command the outermost level had suspended: the whole job.
 void endAllBatchLevels();
 // Closes the current level's file; its position is kept and the file reopened by name.

@@ -163,7 +163,12 @@ void readBatchLine(char* buffer, bool wantLabel) {
 
 BatchLine nextBatchCommand(char* buffer) {
   buffer[0] = '\0';
-  while (shell.batchDepth != 0 && shell.currentBatch->atEnd != 0) endBatchLevel();
+  while (shell.batchDepth != 0 && shell.currentBatch->atEnd != 0) {
+    const bool heldDropped = endBatchLevel();
+    // The enclosing level waits a turn when the ended level's redirection is to be put back
+    // first, or when the FOR command it suspended goes on with its next item.
+    if (shell.batchDepth != 0 && (heldDropped || shell.activeFor != nullptr)) return {false, false};
+  }
   if (shell.batchDepth == 0 || !ensureBatchFileOpen()) return {false, true};
   readBatchLine(buffer, false);
   if (shell.currentBatch->atEnd != 0) {

@@ -27,6 +27,7 @@ struct BatchContext {
   ForState* savedFor = nullptr;  // the FOR command this level suspended
   uint8_t user = 0;              // the ZEB user number the file was found for
   ArenaMark mark = 0;            // the Arena top before the level was allocated
+  uint8_t heldRedirections = 0;  // the directions its CALL line redirected (holdsInput, holdsOutput)
 };
 
 struct ForState {
@@ -36,6 +37,7 @@ struct ForState {
   char* commandText = nullptr;
   char variable = 0;
   ArenaMark mark = 0;
+  uint8_t heldRedirections = 0;  // the directions its FOR line redirected
 };
 
 }  // namespace zebsh

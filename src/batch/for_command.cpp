@@ -104,12 +104,13 @@ void forCommand(char* argument, char*) {
   }
   rollback.keep();
   state->mark = mark;
-  holdRedirections(redirectionHeldByFor);
+  state->heldRedirections = holdRedirections(redirectionHeldByFor);
   shell.activeFor = state;
 }
 
 void endFor() {
   if (shell.activeFor == nullptr) return;
+  dropHeldRedirections(redirectionHeldByFor, shell.activeFor->heldRedirections);
   arenaRelease(shell.activeFor->mark);
   shell.activeFor = nullptr;
 }

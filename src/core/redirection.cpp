@@ -29,9 +29,10 @@ RedirectionState& state() { return shell.redirection; }
 
 CommandSource currentSource() { return {shell.batchDepth, shell.activeFor}; }
 
+// The batch level or FOR command that holds a redirection drops the hold as it ends (a FOR
+// command suspended by a batch level it called still holds it).
 bool heldByRunningOwner(uint8_t bits) {
-  return ((bits & redirectionHeldByBatch) != 0 && shell.batchDepth > 0) ||
-         ((bits & redirectionHeldByFor) != 0 && shell.activeFor != nullptr);
+  return (bits & (redirectionHeldByBatch | redirectionHeldByFor)) != 0;
 }
 
 // The standard handle is detached from the shell's own system file (which is never closed),

@@ -84,11 +84,32 @@ struct ShellState {
 
 extern ShellState shell;
 
+// Which directions a batch level or FOR command holds (the bits holdRedirections answers).
+constexpr uint8_t holdsInput = 1;
+constexpr uint8_t holdsOutput = 2;
+
 // A batch level or FOR command starts: a redirection its own command line put in force (exactly
-// active, not already held) is held by it, with heldBit, until it ends.
-inline void holdRedirections(uint8_t heldBit) {
-  if (shell.inputRedirection == redirectionActive) shell.inputRedirection |= heldBit;
-  if (shell.outputRedirection == redirectionActive) shell.outputRedirection |= heldBit;
+// active, not already held) is held by it, with heldBit, until it ends. Answers the directions
+// it took, which the owner gives back with dropHeldRedirections as it ends.
+inline uint8_t holdRedirections(uint8_t heldBit) {
+  uint8_t taken = 0;
+  if (shell.inputRedirection == redirectionActive) {
+    shell.inputRedirection |= heldBit;
+    taken |= holdsInput;
+  }
+  if (shell.outputRedirection == redirectionActive) {
+    shell.outputRedirection |= heldBit;
+    taken |= holdsOutput;
+  }
+  return taken;
+}
+
+// The owner of a hold has ended: its redirections stay in force only until the next turn puts
+// them back. Answers whether it held any.
+inline bool dropHeldRedirections(uint8_t heldBit, uint8_t taken) {
+  if ((taken & holdsInput) != 0) shell.inputRedirection &= static_cast<uint8_t>(~heldBit);
+  if ((taken & holdsOutput) != 0) shell.outputRedirection &= static_cast<uint8_t>(~heldBit);
+  return taken != 0;
 }
 
 }  // namespace zebsh

@@ -1,11 +1,6 @@
 #include "redirection/in_process_shell.h"
 
-#include <cstring>
-
-#include "console/parsing.h"
 #include "core/command_cycle.h"
-#include "core/dispatch.h"
-#include "core/redirection.h"
 #include "core/startup.h"
 #include "host/host.h"
 #include "shell/arena.h"
@@ -63,7 +58,7 @@ void InProcessShell::runLine(const std::string& line) {
   startLine(line);
   do {
     turn();
-  } while (linePending());
+  } while (linePending() || shell.batchDepth != 0 || shell.activeFor != nullptr);
   settle();
 }
 
@@ -76,17 +71,6 @@ void InProcessShell::turn() { pendingCode_ = runTurn(pendingCode_); }
 
 bool InProcessShell::linePending() const {
   return shell.pendingText != nullptr && *shell.pendingText != '\0';
-}
-
-void InProcessShell::runCommand(const std::string& command, bool piped) {
-  settle();
-  char text[commandLineSize];
-  std::strncpy(text, command.c_str(), sizeof text - 1);
-  text[sizeof text - 1] = '\0';
-  shell.pipePending = piped;
-  shell.newlineOwed = false;  // as the cycle does once it has the command
-  char* start = skipBlanks(text);
-  if (applyRedirection(start) == 0) dispatchCommand(start);
 }
 
 void InProcessShell::settle() {

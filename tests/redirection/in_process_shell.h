@@ -1,6 +1,5 @@
 // The shell started in this process on a platform built from a harness's drives, with turns run
-// one at a time: whole console lines through the command cycle, or single commands as a batch
-// file or FOR command hands them to the cycle (whose own sources are not there to drive).
+// one at a time through the command cycle: whole console lines, or a turn at a time.
 #pragma once
 
 #include <memory>
@@ -20,17 +19,15 @@ class InProcessShell {
   InProcessShell(const InProcessShell&) = delete;
   InProcessShell& operator=(const InProcessShell&) = delete;
 
-  // Runs the commands of one console line, turn by turn, up to the head of the next turn, and
-  // settles that turn's start (redirections put back). The line must not end in a command that
-  // is dropped at the start of its turn: the turn would read the console, which has no input.
+  // Runs the commands of one console line, turn by turn, with the batch files and FOR commands
+  // it starts, up to the head of the next turn, and settles that turn's start (redirections put
+  // back). The line must not end in a command that is dropped at the start of its turn: the
+  // turn would read the console, which has no input.
   void runLine(const std::string& line);
   // The same in steps: the line becomes the pending text; one turn.
   void startLine(const std::string& line);
   void turn();
   bool linePending() const;
-  // One turn for a command handed over by another source: the start of the turn, then the
-  // command's redirections and the command. piped: the command ended at "|".
-  void runCommand(const std::string& command, bool piped = false);
   // The start of a turn alone.
   void settle();
   // A turn that ended through the recovery point with this code: the next turn recovers.
