@@ -132,6 +132,7 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   const auto path = realPath(name.path());
   const auto info = path ? hostInfo(*path) : std::nullopt;
   if (!path || !isWithin(drive.root, *path) || !info) return fail(errorFileNotFound);
+  beforeHostFileWork(info->device, info->inode);
   // Directories, and host devices, pipes and sockets (which could block the shell), are no files.
   if (!info->regular) return fail(errorAccessDenied);
   if (writesAllowed(access) && (!info->writable || drive.readOnly)) return fail(errorAccessDenied);
@@ -272,6 +273,7 @@ int32_t Platform::readFile(uint16_t handle, void* buffer, uint16_t count) {
   if (!readsAllowed(file.access)) return fail(errorAccessDenied);
   if (count == 0) return 0;
   if (file.device != DeviceKind::none) return impl_->deviceRead(file, static_cast<uint8_t*>(buffer), count);
+  impl_->beforeHostFileWork(file.hostDevice, file.hostInode);
   if (file.readLimit >= 0) {
     const off_t at = lseek(file.fd.get(), 0, SEEK_CUR);
     if (at < 0 || at >= file.readLimit) return 0;
@@ -292,6 +294,7 @@ int32_t Platform::writeFile(uint16_t handle, const void* buffer, uint16_t count)
   if (!writesAllowed(file.access)) return fail(errorAccessDenied);
   if (file.device != DeviceKind::none)
     return impl_->deviceWrite(file, static_cast<const uint8_t*>(buffer), count);
+  impl_->beforeHostFileWork(file.hostDevice, file.hostInode);
   file.written = true;
   if (count == 0) {
     // A write of nothing sets the file's end at the current position.

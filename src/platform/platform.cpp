@@ -2,6 +2,9 @@
 // process that need no drive.
 #include "platform/platform.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "host/host.h"
@@ -50,6 +53,9 @@ Platform::Impl::Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::uniq
     if (validDrive(d)) currentDrive = d;
   }
   verify = config.verify ? 1 : 0;
+  if (struct stat output{}; fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode)) {
+    outputFile = {static_cast<uint64_t>(output.st_dev), static_cast<uint64_t>(output.st_ino)};
+  }
   files.resize(systemFileCount);
   if (!queues.problem().empty()) startMessages.push_back(queues.problem());
   queues.provide("MXdisk");

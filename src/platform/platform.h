@@ -35,6 +35,8 @@ class Console {
   virtual bool takeBreak() = 0;
   // The previous line, which the next readLine may offer for editing (DOS's template).
   virtual void offerTemplate(const std::string& line) { (void)line; }
+  // Output written so far is shown now (a console that gathers its output).
+  virtual void flush() {}
 };
 
 // The terminal the program runs on: on a terminal a line editor (libedit) whose history is kept

@@ -99,6 +99,12 @@ struct Platform::Impl {
   uint64_t searchClock = 0;
   std::map<std::pair<uint64_t, uint64_t>, uint8_t> sessionAttributes;  // where xattrs fail
   std::string consolePending;  // bytes of the last line read from CON not yet handed out
+  // Standard output when it is a regular file (device, inode): a DOS name may reach that file,
+  // and what the console has gathered must be in it before the shell opens, reads or writes it.
+  std::optional<std::pair<uint64_t, uint64_t>> outputFile;
+  void beforeHostFileWork(uint64_t device, uint64_t inode) {
+    if (outputFile && outputFile->first == device && outputFile->second == inode) console->flush();
+  }
   uint64_t auxReadOffset = 0;
   QueueTable queues;
   uint32_t uniqueCounter = 0;
