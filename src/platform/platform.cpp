@@ -58,7 +58,7 @@ Platform::Impl::Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::uniq
   }
   files.resize(systemFileCount);
   if (!queues.problem().empty()) startMessages.push_back(queues.problem());
-  queues.provide("MXdisk");
+  queues.provide("MXdisk", true);
 }
 
 Platform::Impl::~Impl() {

@@ -67,6 +67,37 @@ TEST_F(QueueTest, OneTokenPerHostDirectory) {
   EXPECT_NE(p().createQueue(hostile.descriptor), 0);
 }
 
+// Given back, the disk lock stays with its holder a few milliseconds, so a run of disk calls
+// costs no system calls; another process gets it soon after, and at once when the holder waits
+// for the console.
+TEST_F(QueueTest, TheDiskLockLingersBrieflyAndNeverWhileTheConsoleIsAwaited) {
+  QueueRecords mine("MXdisk");
+  QueueRecords theirs("MXdisk");
+  start("k");
+  auto other = second();
+  ASSERT_EQ(p().openQueue(mine.block), 0);
+  ASSERT_EQ(other->openQueue(theirs.block), 0);
+  for (int call = 0; call < 3; ++call) {
+    ASSERT_EQ(p().readQueue(mine.block), 0);
+    EXPECT_NE(other->readQueueConditional(theirs.block), 0) << "held";
+    ASSERT_EQ(p().writeQueue(mine.block), 0);
+  }
+  const auto given = std::chrono::steady_clock::now();
+  while (other->readQueueConditional(theirs.block) != 0 &&
+         std::chrono::steady_clock::now() - given < std::chrono::seconds(2)) {
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - given, std::chrono::milliseconds(200));
+  EXPECT_NE(p().readQueueConditional(mine.block), 0) << "the other process has it now";
+  other.reset();
+
+  auto third = second();
+  ASSERT_EQ(third->openQueue(theirs.block), 0);
+  ASSERT_EQ(p().readQueue(mine.block), 0);
+  ASSERT_EQ(p().writeQueue(mine.block), 0);
+  EXPECT_EQ(p().readKeyNoBreak(), 'k');
+  EXPECT_EQ(third->readQueueConditional(theirs.block), 0) << "let go before the key was awaited";
+}
+
 TEST_F(QueueTest, TheTokenReturnsWhenItsHolderIsKilled) {
   p();
   int ready[2];

@@ -93,6 +93,8 @@ uint8_t ZebDiskImage::select() {
     d.file.close();  // gone: let go of it (and of its lock) until a file appears again
     return biosNotReady;
   }
+  // The file we hold, as we last saw it, still at the path: nothing to look at further.
+  if (d.file.isOpen() && d.known == atPath) return 0;
   const std::optional<FileIdentity> held = d.file.identity();
   if (!held || !held->sameFile(*atPath)) {
     if (!d.open()) return biosNotReady;
