@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/canonical_paths.h"
 #include "platform/dos_errors.h"
 #include "platform/host_directory.h"
 #include "platform/platform_impl.h"
@@ -129,7 +130,7 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   if (name.device != DeviceKind::none) return openDevice(name.device, access);
   if (!name.hostName) return fail(name.dosName.empty() ? errorAccessDenied : errorFileNotFound);
   const Drive& drive = drives[name.drive];
-  const auto path = realPath(name.path());
+  const auto path = realPathBelow(drive.root, name.path());
   const auto info = path ? hostInfo(*path) : std::nullopt;
   if (!path || !isWithin(drive.root, *path) || !info) return fail(errorFileNotFound);
   beforeHostFileWork(info->device, info->inode);

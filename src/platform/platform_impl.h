@@ -126,6 +126,8 @@ struct Platform::Impl {
   int16_t resolveDirectory(uint8_t drive, const std::string& rest, std::vector<std::string>& components,
                            std::string& hostPath);
   std::string hostPathOf(const Drive& drive, const std::vector<std::string>& components) const;
+  // The drive's root is still the directory it was, not replaced by a link.
+  bool rootUnchanged(const Drive& drive) const;
   // The DOS text of a resolved host path: the drive with the shortest root that holds it (of
   // equal roots the first), then the host names below that root in upper case. One host entry
   // has one text, however a DOS name reached it; nothing when no DOS drive holds the path.
