@@ -92,8 +92,10 @@ void Platform::Impl::release(int systemFile) {
     const host::FileStamp stamp = file.stamp ? *file.stamp : stampNow();
     const timespec times[2] = {{0, UTIME_OMIT}, {hostTimeOfStamp(stamp), 0}};
     futimens(file.fd.get(), times);
-    if (file.written)
-      storeAttributes(file.hostPath, static_cast<uint8_t>(storedAttributes(file.hostPath) | attrArchive));
+    // The archive bit is set only when it is not set already.
+    const uint8_t stored = file.written ? storedAttributes(file.hostPath) : attrArchive;
+    if ((stored & attrArchive) == 0)
+      storeAttributes(file.hostPath, static_cast<uint8_t>(stored | attrArchive));
   }
   file = SystemFile{};
 }
@@ -172,31 +174,56 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   return handle;
 }
 
+int16_t Platform::Impl::createNew(const ResolvedName& name, bool exclusive) {
+  // New names are lower case on the host. O_EXCL with O_NOFOLLOW refuses to write through a
+  // link that DOS cannot see (one that leads outside the drive, or nowhere). The file made is
+  // the one the handle keeps: empty and ours alone, it needs neither a second open nor a cut.
+  const std::string hostName = lowerCase(name.dosName);
+  const std::string path = joinHost(name.directoryPath, hostName);
+  const int slot = freeSystemFile();
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666));
+  if (!fd.valid()) {
+    if (errno == EEXIST && exclusive) return fail(errorFileExists);
+    return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
+  }
+  struct stat made {};
+  if (fstat(fd.get(), &made) != 0) return fail(errorAccessDenied);
+  SystemFile& file = files[slot];
+  file.fd = std::move(fd);
+  file.access = 2;
+  file.sharing = 0;
+  file.drive = name.drive;
+  file.hostDevice = static_cast<uint64_t>(made.st_dev);
+  file.hostInode = static_cast<uint64_t>(made.st_ino);
+  file.hostPath = path;
+  file.written = true;
+  file.readLimit = -1;
+  const int16_t handle = allocateHandle(slot);
+  if (handle < 0) file = SystemFile{};
+  return handle;
+}
+
 int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attributes, bool exclusive) {
   if (attributes & (attrLabel | attrDirectory)) return fail(errorAccessDenied);
   if (name.device != DeviceKind::none) return openDevice(name.device, 2);
   if (name.dosName.empty() || hasWildcard(name.dosName)) return fail(errorPathNotFound);
   if (drives[name.drive].readOnly) return fail(errorAccessDenied);
   if (!roomForFile()) return fail(errorTooManyOpenFiles);
+  const auto kept = static_cast<uint8_t>((attributes & (attrHidden | attrSystem)) | attrArchive);
   int16_t handle;
   if (name.hostName) {
     if (exclusive) return fail(errorFileExists);
     handle = openExisting(name, 2, 0, true);
+    if (handle < 0) return handle;
+    storeAttributes(files[systemFileOf(static_cast<uint16_t>(handle))].hostPath, kept);
   } else {
-    // New names are lower case on the host. O_EXCL with O_NOFOLLOW refuses to write through a
-    // link that DOS cannot see (one that leads outside the drive, or nowhere).
-    const std::string path = joinHost(name.directoryPath, lowerCase(name.dosName));
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!fd.valid()) return fail(errno == EEXIST && exclusive ? errorFileExists : errorAccessDenied);
-    fd.reset();
-    ResolvedName created = name;
-    created.hostName = lowerCase(name.dosName);
-    handle = openExisting(created, 2, 0, true);
+    handle = createNew(name, exclusive);
+    if (handle < 0) return handle;
+    // A new file reads as archived and nothing else until it is marked otherwise.
+    if (kept != attrArchive)
+      storeAttributes(files[systemFileOf(static_cast<uint16_t>(handle))].hostPath, kept);
   }
-  if (handle < 0) return handle;
   SystemFile& file = files[systemFileOf(static_cast<uint16_t>(handle))];
-  storeAttributes(file.hostPath,
-                  static_cast<uint8_t>((attributes & (attrHidden | attrSystem)) | attrArchive));
   if (attributes & attrReadOnly) {
     // The handle keeps its write access, as in DOS; the file is read-only from now on.
     struct stat st {};

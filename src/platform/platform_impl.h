@@ -152,6 +152,8 @@ struct Platform::Impl {
   int16_t openExisting(const ResolvedName& name, uint8_t access, uint8_t sharing, bool truncate);
   // Creates (or, unless exclusive, truncates) the file of a resolved name; a handle or -error.
   int16_t createResolved(const ResolvedName& name, uint16_t attributes, bool exclusive);
+  // Makes the new host file of a name no host entry answers to yet; a handle or -error.
+  int16_t createNew(const ResolvedName& name, bool exclusive);
   int16_t openDevice(DeviceKind kind, uint8_t access);
   int32_t deviceRead(SystemFile& file, uint8_t* buffer, uint16_t count);
   int32_t deviceWrite(SystemFile& file, const uint8_t* buffer, uint16_t count);
