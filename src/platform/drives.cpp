@@ -190,11 +190,21 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
   return 0;
 }
 
+void Platform::Impl::markDosDrives() {
+  constexpr uint8_t tableDrives = 16;
+  uint8_t* table = memory.at(excludedDrivesSegment, excludedTableOffset);
+  for (uint8_t d = 0; d < tableDrives; ++d) {
+    const bool dos = drives[d].kind == Drive::Kind::dos;
+    table[2 + 2 * d] = static_cast<uint8_t>(dos ? (table[2 + 2 * d] | 0x80) : (table[2 + 2 * d] & ~0x80));
+  }
+}
+
 int16_t Platform::Impl::assignDrive(uint8_t driveNumber, const std::string& target) {
   uint8_t* table = memory.at(processDescriptorSegment) + host::pdDriveTableOffset;
   if (target.empty()) {
     drives[driveNumber] = configuredDrives[driveNumber];
     host::pokeWord(table + 2 * driveNumber, validDrive(driveNumber) ? 1 : 0);
+    markDosDrives();
     return 0;
   }
   uint8_t served = 0;
@@ -215,6 +225,7 @@ int16_t Platform::Impl::assignDrive(uint8_t driveNumber, const std::string& targ
   assigned.servedBy = from.servedBy;
   drives[driveNumber] = std::move(assigned);
   host::pokeWord(table + 2 * driveNumber, 1);
+  markDosDrives();
   return 0;
 }
 

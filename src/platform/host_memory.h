@@ -14,6 +14,10 @@ constexpr uint16_t systemDataSegmentNumber = 0x0100;
 constexpr uint16_t environmentControlSegment = 0x0400;  // the environment's memory-control block
 constexpr uint16_t environmentSegment = environmentControlSegment + 1;
 constexpr uint16_t processDescriptorSegment = 0x0D00;
+// The excluded-drive record the process descriptor points to, with its table of drives A to P
+// at excludedTableOffset: bit 80h of byte 2 + 2n marks drive n as one no ZEB medium can be in.
+constexpr uint16_t excludedDrivesSegment = 0x0E00;
+constexpr uint16_t excludedTableOffset = 0x0010;
 constexpr uint16_t programControlSegment = 0x0FFF;
 constexpr uint16_t programSegmentNumber = 0x1000;
 constexpr uint16_t memoryTopSegment = 0xA000;  // end of conventional memory

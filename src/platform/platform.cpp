@@ -87,6 +87,13 @@ Platform::Platform(PlatformConfig config, std::unique_ptr<Console> console, std:
                    p.validDrive(static_cast<uint8_t>(d)) ? 1 : 0);
   }
 
+  // The excluded-drive record: every DOS drive is marked in its table.
+  host::pokeWord(descriptor + host::pdExcludedDrivesOffset, excludedDrivesSegment);
+  uint8_t* excluded = p.memory.at(excludedDrivesSegment);
+  host::pokeWord(excluded + 4, excludedTableOffset);
+  host::pokeWord(excluded + 6, excludedDrivesSegment);
+  p.markDosDrives();
+
   // Program segment prefix: handle table (0, 1, 2 the console; 3 AUX and 4 PRN as in DOS).
   uint8_t* psp = p.memory.at(programSegmentNumber);
   psp[0] = 0xCD;

@@ -137,6 +137,9 @@ struct Platform::Impl {
   }
   void touchDrive(uint8_t drive);
   int16_t assignDrive(uint8_t drive, const std::string& target);
+  // Marks the DOS drives among A to P in the excluded-drive table, so that routing tells them
+  // from ZEB drives without selecting them at the disk entry.
+  void markDosDrives();
 
   // --- files (files.cpp, devices.cpp) ---
   int16_t allocateHandle(int systemFile);

@@ -203,7 +203,22 @@ TEST_F(PlatformTest, ProcessRecordsInHostMemory) {
   EXPECT_NE(host::peekWord(descriptor + host::pdDriveTableOffset + 2 * 2), 0);
   EXPECT_NE(host::peekWord(descriptor + host::pdDriveTableOffset + 2 * 5), 0);
   EXPECT_EQ(host::peekWord(descriptor + host::pdDriveTableOffset + 2 * 4), 0);
-  EXPECT_EQ(host::peekWord(descriptor + host::pdExcludedDrivesOffset), 0);
+  // Every DOS drive is marked in the excluded-drive table, so routing needs no disk call for it.
+  const uint16_t excludedSegment = host::peekWord(descriptor + host::pdExcludedDrivesOffset);
+  ASSERT_NE(excludedSegment, 0);
+  const uint8_t* record = platform.segment(excludedSegment);
+  auto marked = [&](int drive) {
+    const uint8_t* table = platform.segment(host::peekWord(record + 6)) + host::peekWord(record + 4);
+    return (table[2 + 2 * drive] & 0x80) != 0;
+  };
+  EXPECT_TRUE(marked(2));
+  EXPECT_TRUE(marked(5));
+  EXPECT_FALSE(marked(4)) << "not assigned";
+  EXPECT_FALSE(marked(6));
+  ASSERT_EQ(platform.changeDirectory("G:=C:\\"), 0);
+  EXPECT_TRUE(marked(6)) << "assigned to a DOS directory";
+  ASSERT_EQ(platform.changeDirectory("G:="), 0);
+  EXPECT_FALSE(marked(6)) << "the assignment undone";
   EXPECT_NE(host::peekWord(platform.segment(platform.systemDataSegment()) + host::sysEditionOffset), 0);
   EXPECT_EQ(platform.selectDisk(5), 26);
   EXPECT_EQ(platform.currentDisk(), 5);
