@@ -45,17 +45,20 @@ shell_run() {  # shell_run LOG ARGS...: one zebsh run; its console output goes t
   "$zebsh" --host-dir "$queues" $clock "$@" </dev/null >"$log" 2>&1
 }
 
-# median SETUP COMMAND...: runs SETUP (a function name, or :) untimed and then the command,
-# RUNS times; prints the median time of the command in milliseconds.
+# median SETUP CHECK COMMAND...: RUNS times, runs SETUP (a function name, or :), the command
+# and CHECK (a function given the command's words, or :); only the command is timed. Prints the
+# median time of the command in milliseconds.
 median() {
-  local setup=$1
-  shift
-  local times=() start
+  local setup=$1 check=$2
+  shift 2
+  local times=() start stop
   for ((i = 0; i < runs; i++)); do
     "$setup"
     start=$EPOCHREALTIME
     "$@"
-    times+=("$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", (b - a) * 1000 }')")
+    stop=$EPOCHREALTIME
+    "$check" "$@"
+    times+=("$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.3f", (b - a) * 1000 }')")
   done
   printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { printf "%.2f", (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }
@@ -73,7 +76,7 @@ measure_peak() {  # measure_peak WHAT SETUP ARGS...: one more zebsh run under /u
   if ((kib > peak_kib)); then peak_kib=$kib peak_where=$what; fi
 }
 
-# same_output LOG: every run of a benchmark prints the same bytes as its first.
+# same_output LOG ...: every run of a benchmark prints the same bytes as its first.
 same_output() {
   local log=$1
   if [[ ! -e "$log.first" ]]; then cp "$log" "$log.first"; return; fi
@@ -168,8 +171,8 @@ start_zebsh() { "$zebsh" --host-dir "$queues" --drive "C=$empty" --current C /C 
 start_dash() { dash -c :; }
 saved_runs=$runs
 runs=$((runs * 5))
-t_start=$(median : start_zebsh)
-t_dash=$(median : start_dash)
+t_start=$(median : : start_zebsh)
+t_dash=$(median : : start_dash)
 runs=$saved_runs
 target "start and exit, zebsh /C, one DOS drive" "$t_start" "dash -c :" "$t_dash" 2.0
 measure_peak "start and exit" : --drive "C=$empty" --current C /C
@@ -177,18 +180,17 @@ measure_peak "start and exit" : --drive "C=$empty" --current C /C
 # --- DIR -----------------------------------------------------------------------------------------
 dir_run() {  # dir_run LOG ZEB
   shell_run "$1" --drive "D=$empty" --zeb "$2" --current D /C dir x:
-  same_output "$1"
 }
 ls_small() { ls -l "$small" >/dev/null; }
-t_dir=$(median : dir_run "$work/dir1000.log" "$small_zeb")
+t_dir=$(median : run_output dir_run "$work/dir1000.log" "$small_zeb")
 expect_listing "$work/dir1000.log" "$small"
-t_ls=$(median : ls_small)
+t_ls=$(median : : ls_small)
 target "DIR of 1,000 files on hd-4m" "$t_dir" "ls -l of 1,000 host files" "$t_ls" 1.0
 measure_peak "DIR of 1,000 files" : --drive "D=$empty" --zeb "$small_zeb" --current D /C dir x:
 
-t_lin1=$(median : dir_run "$work/lin1.log" "$lin1_zeb")
+t_lin1=$(median : run_output dir_run "$work/lin1.log" "$lin1_zeb")
 expect_listing "$work/lin1.log" "$small"
-t_lin4=$(median : dir_run "$work/lin4.log" "$lin4_zeb")
+t_lin4=$(median : run_output dir_run "$work/lin4.log" "$lin4_zeb")
 expect_listing "$work/lin4.log" "$small4k"
 target "DIR of 4,000 files, 4,096 entries, 8 KiB blocks" "$t_lin4" "DIR of 1,000, 1,024 entries" "$t_lin1" 4.5
 measure_peak "DIR of 4,000 files" : --drive "D=$empty" --zeb "$lin4_zeb" --current D /C dir x:
@@ -196,22 +198,21 @@ measure_peak "DIR of 4,000 files" : --drive "D=$empty" --zeb "$lin4_zeb" --curre
 # --- COPY ----------------------------------------------------------------------------------------
 copy_out() {  # copy_out LOG ZEB
   shell_run "$1" --drive "D=$out" --zeb "$2" --current D /C copy 'x:*.*' d:
-  same_output "$1"
 }
 cp_from() { cp -r "$1"/. "$out"; }
 
-t_out=$(median clear_out copy_out "$work/out200.log" "$mixed_zeb")
+t_out=$(median clear_out run_output copy_out "$work/out200.log" "$mixed_zeb")
 expect_count "$work/out200.log" 200
 expect_copies "$mixed" "$out"
-t_cp=$(median clear_out cp_from "$mixed")
+t_cp=$(median clear_out : cp_from "$mixed")
 expect_copies "$mixed" "$out"
 target "COPY of 200 files (3 MiB) out of hd-4m" "$t_out" "cp -r of the 200 files" "$t_cp" 2.5
 measure_peak "COPY of 200 files out" clear_out --drive "D=$out" --zeb "$mixed_zeb" --current D /C copy 'x:*.*' d:
 
-t_out1k=$(median clear_out copy_out "$work/out1000.log" "$small_zeb")
+t_out1k=$(median clear_out run_output copy_out "$work/out1000.log" "$small_zeb")
 expect_count "$work/out1000.log" 1000
 expect_copies "$small" "$out"
-t_cp1k=$(median clear_out cp_from "$small")
+t_cp1k=$(median clear_out : cp_from "$small")
 expect_copies "$small" "$out"
 target "COPY of 1,000 small files out of hd-4m" "$t_out1k" "cp -r of the 1,000 files" "$t_cp1k" 3.0
 measure_peak "COPY of 1,000 files out" clear_out --drive "D=$out" --zeb "$small_zeb" --current D /C copy 'x:*.*' d:
@@ -219,9 +220,10 @@ measure_peak "COPY of 1,000 files out" clear_out --drive "D=$out" --zeb "$small_
 # Into a fresh image: no limit against cp, only against what it was; shown with cp's time.
 copy_in() {
   shell_run "$work/in200.log" --drive "C=$mixed" --zeb "X=$work/fresh.img,format=hd-4m" --current C /C copy 'c:*.*' x:
-  same_output "$work/in200.log"
 }
-t_in=$(median fresh_mixed copy_in)
+in_output() { same_output "$work/in200.log"; }
+run_output() { same_output "$2"; }  # the log of dir_run and copy_out
+t_in=$(median fresh_mixed in_output copy_in)
 expect_count "$work/in200.log" 200
 measure_peak "COPY of 200 files in" fresh_mixed --drive "C=$mixed" --zeb "X=$work/fresh.img,format=hd-4m" --current C /C copy 'c:*.*' x:
 # The image it made gives every file back unchanged.
