@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
-# COPY and DIR benchmarks on ZEB images, each one whole run of the built zebsh.
+# Speed and footprint of the built zebsh against host programs doing the same work, every
+# reference measured in the same run on the same files.
 #
 #   bench/run.sh BUILD_DIR [RUNS]
 #
-# 1. 200 files of mixed sizes (about 3 MiB) copied from a host directory into a fresh image of
-#    the 4 MiB format, back out to another host directory (every file compared), and DIR of
-#    that image.
-# 2. Images whose directory holds 64, 256 and 1024 files: DIR, copying every file out, copying
-#    the last file of the directory out, and copying 8 files in. The report shows the times and
-#    how they grow against the 64-file image.
-# Each figure is the best of RUNS runs (default 3), in milliseconds.
+# Each figure is the median of RUNS runs (default 9; start-up takes five times as many), whole
+# process, in milliseconds. Every target is printed with zebsh's time, the reference's, their
+# ratio and the limit. Every file copied out of an image is compared with its source, every DIR
+# listing with the names and sizes it must show, and the runs of one benchmark must print the
+# same bytes. bench/batch.sh, when there is one, follows with the batch benchmarks.
 set -euo pipefail
 
 if [[ $# -lt 1 ]]; then
   echo "usage: $0 BUILD_DIR [RUNS]" >&2
   exit 2
 fi
-zebsh="$(cd "$1" && pwd)/zebsh"
-runs="${2:-3}"
+build="$(cd "$1" && pwd)"
+zebsh="$build/zebsh"
+runs="${2:-9}"
 [[ -x "$zebsh" ]] || { echo "no zebsh in $1" >&2; exit 2; }
+for tool in dash ls cp /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
+done
+here="$(cd "$(dirname "$0")" && pwd)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -26,126 +30,224 @@ trap 'rm -rf "$work"' EXIT
 queues="$work/queues"
 mkdir -p "$queues" "$work/home/data" "$work/home/run"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home/run"
+# A fixed clock: the listings of two builds can then be compared byte for byte.
+clock="--clock 2026-03-01T10:00"
+
+fail() {
+  echo "bench: $*" >&2
+  exit 1
+}
 
 shell_run() {  # shell_run LOG ARGS...: one zebsh run; its console output goes to LOG
   local log=$1
   shift
-  "$zebsh" --host-dir "$queues" "$@" </dev/null >"$log" 2>&1
+  # shellcheck disable=SC2086
+  "$zebsh" --host-dir "$queues" $clock "$@" </dev/null >"$log" 2>&1
 }
 
-now_ns() { date +%s%N; }
-
-# best_of SETUP COMMAND...: runs SETUP (a function name, or :) and then the command RUNS
-# times; prints the fastest run of the command in milliseconds.
-best_of() {
-  local setup=$1
-  shift
-  local best="" start elapsed
+# median SETUP CHECK COMMAND...: RUNS times, runs SETUP (a function name, or :), the command
+# and CHECK (a function given the command's words, or :); only the command is timed. Prints the
+# median time of the command in milliseconds.
+median() {
+  local setup=$1 check=$2
+  shift 2
+  local times=() start stop
   for ((i = 0; i < runs; i++)); do
     "$setup"
-    start=$(now_ns)
+    start=$EPOCHREALTIME
     "$@"
-    elapsed=$(( ($(now_ns) - start) / 1000000 ))
-    if [[ -z "$best" || $elapsed -lt $best ]]; then best=$elapsed; fi
+    stop=$EPOCHREALTIME
+    "$check" "$@"
+    times+=("$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.3f", (b - a) * 1000 }')")
   done
-  echo "$best"
+  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { printf "%.2f", (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+
+# Peak resident memory of zebsh, in KiB, over every benchmark that measures it.
+peak_kib=0
+peak_where=""
+measure_peak() {  # measure_peak WHAT SETUP ARGS...: one more zebsh run under /usr/bin/time
+  local what=$1 setup=$2
+  shift 2
+  "$setup"
+  /usr/bin/time -f %M -o "$work/rss" "$zebsh" --host-dir "$queues" $clock "$@" </dev/null >/dev/null 2>&1
+  local kib
+  kib=$(tail -1 "$work/rss")
+  if ((kib > peak_kib)); then peak_kib=$kib peak_where=$what; fi
+}
+
+# same_output LOG ...: every run of a benchmark prints the same bytes as its first.
+same_output() {
+  local log=$1
+  if [[ ! -e "$log.first" ]]; then cp "$log" "$log.first"; return; fi
+  cmp -s "$log" "$log.first" || fail "output of a later run differs from the first: $log"
 }
 
 expect_count() {  # expect_count LOG N: the run ended with "N Fil(er) kopieret"
-  if ! grep -q "^ *$2 Fil(er) kopieret" "$1"; then
-    echo "unexpected output in $1:" >&2
-    cat "$1" >&2
-    exit 1
-  fi
+  grep -q "^ *$2 Fil(er) kopieret" "$1" || { cat "$1" >&2; fail "unexpected output in $1"; }
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) b = 1; printf "%.1fx", a / b }'; }
-
-# --- 1. 200 mixed files through a fresh 4 MiB image -----------------------------------------
-sizes=(100 1000 4096 5000 16384 16385 30000 50000)
-src="$work/mixed"
-mkdir -p "$src"
-total=0
-for ((n = 0; n < 200; n++)); do
-  size=${sizes[$((n % ${#sizes[@]}))]}
-  head -c "$size" /dev/urandom >"$src/$(printf 'f%03d.dat' "$n")"
-  total=$((total + size))
-done
-
-image="$work/mixed.img"
-fresh_image() {
-  rm -f "$image"
-  "$zebsh" --mkimage "$image" --format hd-4m >/dev/null
+# expect_listing LOG DIR: the DIR listing shows every file of the host directory DIR with its
+# size, and the count of them.
+expect_listing() {
+  local log=$1 dir=$2 expected shown
+  expected=$(cd "$dir" && for f in *; do
+    base=${f%.*} ext=${f##*.}
+    printf '%-8s %-3s %9d\n' "${base^^}" "${ext^^}" "$(stat -c %s "$f")"
+  done | sort)
+  shown=$(tr -d '\r' <"$log" | awk 'NF >= 5 && $3 ~ /^[0-9]+$/ && $4 ~ /^[0-9]+-[0-9]+-[0-9]+$/ { printf "%-8s %-3s %9d\n", $1, $2, $3 }' | sort)
+  [[ "$expected" == "$shown" ]] || fail "the listing in $log does not show the files of $dir"
+  grep -q "^ *$(ls "$dir" | wc -l) Fil(er)" "$log" || fail "the listing in $log has the wrong count"
 }
-copy_in() {
-  shell_run "$work/in.log" --drive "C=$src" --zeb "X=$image,format=hd-4m" --current C /C copy c:*.* x:
+
+expect_copies() {  # expect_copies FROM TO: TO holds a copy of every file of FROM, byte for byte
+  local f
+  for f in "$1"/*; do
+    cmp -s "$f" "$2/$(basename "$f")" || fail "copied file differs: $(basename "$f")"
+  done
+  [[ $(ls "$1" | wc -l) == $(ls "$2" | wc -l) ]] || fail "$2 holds other files than $1"
 }
+
+# make_files DIR COUNT SIZES...: COUNT files of the sizes in turn, named f0000.dat on.
+make_files() {
+  local dir=$1 count=$2
+  shift 2
+  local sizes=("$@") n
+  mkdir -p "$dir"
+  for ((n = 0; n < count; n++)); do
+    head -c "${sizes[$((n % ${#sizes[@]}))]}" /dev/urandom >"$dir/$(printf 'f%04d.dat' "$n")"
+  done
+}
+
+# fill_image IMAGE ZEB-OPTION FROM: an empty image file (it reads as freshly formatted) that then
+# receives every file of FROM.
+fill_image() {
+  : >"$1"
+  shell_run "$work/fill.log" --drive "C=$3" --zeb "$2" --current C /C copy 'c:*.*' x:
+  expect_count "$work/fill.log" "$(ls "$3" | wc -l)"
+}
+
+targets=()
+target() {  # target NAME ZEBSH-MS REFERENCE-NAME REFERENCE-MS LIMIT
+  local ratio verdict
+  ratio=$(awk -v a="$2" -v b="$4" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 0.001) }')
+  verdict=$(awk -v r="$ratio" -v l="$5" 'BEGIN { print (r <= l ? "holds" : "MISSED") }')
+  targets+=("$(printf '  %-48s %9s ms  %-30s %9s ms  %5sx  %s (limit %sx)' "$1" "$2" "$3" "$4" "$ratio" "$verdict" "$5")")
+}
+
+echo "zebsh speed and footprint (median of $runs runs, whole process; start-up $((runs * 5)) runs)"
+echo "preparing the files and images..."
+
+# --- data --------------------------------------------------------------------------------------
+mixed="$work/mixed"  # 200 files, about 3 MiB
+make_files "$mixed" 200 100 1000 4096 5000 16384 16385 30000 50000
+small="$work/small"  # 1,000 files of 1 to 100 bytes
+make_files "$small" 1000 $(seq 1 100)
+mixed_img="$work/mixed.img"
+mixed_zeb="X=$mixed_img,format=hd-4m"
+fill_image "$mixed_img" "$mixed_zeb" "$mixed"
+small_img="$work/small.img"
+small_zeb="X=$small_img,format=hd-4m"
+fill_image "$small_img" "$small_zeb" "$small"
+# The large geometry, once with 1,024 entries holding 1,000 files and once with 4,096 holding 4,000.
+large="sector=1024,spt=32,tracks=1024,reserved=0,block=8192"
+small4k="$work/small4k"
+make_files "$small4k" 4000 $(seq 1 100)
+lin1_img="$work/lin1.img"
+lin1_zeb="X=$lin1_img,$large,entries=1024"
+fill_image "$lin1_img" "$lin1_zeb" "$small"
+lin4_img="$work/lin4.img"
+lin4_zeb="X=$lin4_img,$large,entries=4096"
+fill_image "$lin4_img" "$lin4_zeb" "$small4k"
+empty="$work/empty"
+mkdir -p "$empty"
+
 out="$work/out"
 clear_out() { rm -rf "$out" && mkdir -p "$out"; }
-copy_out() {
-  shell_run "$work/out.log" --drive "D=$out" --zeb "X=$image,format=hd-4m" --current D /C copy x:*.* d:
+fresh_mixed() { rm -f "$work/fresh.img" && : >"$work/fresh.img"; }
+
+# --- start and exit ----------------------------------------------------------------------------
+start_zebsh() { "$zebsh" --host-dir "$queues" --drive "C=$empty" --current C /C </dev/null >/dev/null 2>&1; }
+start_dash() { dash -c :; }
+saved_runs=$runs
+runs=$((runs * 5))
+t_start=$(median : : start_zebsh)
+t_dash=$(median : : start_dash)
+runs=$saved_runs
+target "start and exit, zebsh /C, one DOS drive" "$t_start" "dash -c :" "$t_dash" 2.0
+measure_peak "start and exit" : --drive "C=$empty" --current C /C
+
+# --- DIR -----------------------------------------------------------------------------------------
+dir_run() {  # dir_run LOG ZEB
+  shell_run "$1" --drive "D=$empty" --zeb "$2" --current D /C dir x:
 }
-dir_image() { shell_run "$work/dir.log" --drive "D=$out" --zeb "X=$image,format=hd-4m" --current D /C dir x:; }
+ls_small() { ls -l "$small" >/dev/null; }
+t_dir=$(median : run_output dir_run "$work/dir1000.log" "$small_zeb")
+expect_listing "$work/dir1000.log" "$small"
+t_ls=$(median : : ls_small)
+target "DIR of 1,000 files on hd-4m" "$t_dir" "ls -l of 1,000 host files" "$t_ls" 1.0
+measure_peak "DIR of 1,000 files" : --drive "D=$empty" --zeb "$small_zeb" --current D /C dir x:
 
-t_in=$(best_of fresh_image copy_in)
-expect_count "$work/in.log" 200
-t_out=$(best_of clear_out copy_out)
-expect_count "$work/out.log" 200
-for f in "$src"/*; do
-  cmp -s "$f" "$out/$(basename "$f")" || { echo "copied file differs: $(basename "$f")" >&2; exit 1; }
-done
-t_dir=$(best_of : dir_image)
+t_lin1=$(median : run_output dir_run "$work/lin1.log" "$lin1_zeb")
+expect_listing "$work/lin1.log" "$small"
+t_lin4=$(median : run_output dir_run "$work/lin4.log" "$lin4_zeb")
+expect_listing "$work/lin4.log" "$small4k"
+target "DIR of 4,000 files, 4,096 entries, 8 KiB blocks" "$t_lin4" "DIR of 1,000, 1,024 entries" "$t_lin1" 4.5
+measure_peak "DIR of 4,000 files" : --drive "D=$empty" --zeb "$lin4_zeb" --current D /C dir x:
 
-echo "zebsh COPY and DIR benchmarks (best of $runs runs, whole process)"
-echo
-printf '200 files, %d bytes, through a fresh hd-4m image (every file compared after the round trip)\n' "$total"
-printf '  %-34s %8s ms   %8s KiB/s\n' "copy host -> image" "$t_in" "$(( total * 1000 / 1024 / (t_in > 0 ? t_in : 1) ))"
-printf '  %-34s %8s ms   %8s KiB/s\n' "copy image -> host" "$t_out" "$(( total * 1000 / 1024 / (t_out > 0 ? t_out : 1) ))"
-printf '  %-34s %8s ms\n' "dir of the image" "$t_dir"
-echo
+# --- COPY ----------------------------------------------------------------------------------------
+copy_out() {  # copy_out LOG ZEB
+  shell_run "$1" --drive "D=$out" --zeb "$2" --current D /C copy 'x:*.*' d:
+}
+cp_from() { cp -r "$1"/. "$out"; }
 
-# --- 2. Directories of 64, 256 and 1024 files -----------------------------------------------
-# The 4 MiB geometry with twice as many directory entries as files; an empty image file reads as
-# a freshly formatted medium.
-echo "Directories of growing size (hd-4m geometry on 512 tracks, twice as many entries as files, 1-100 byte files)"
-printf '  %6s %10s %10s %10s %12s %10s %12s\n' files "dir ms" "copy all" "per file" "copy last" "copy 8 in" "growth(dir)"
-base_dir="" base_all="" base_last="" base_in=""
-for files in 64 256 1024; do
-  entries=$((files * 2))
-  many="$work/many$files"
-  mkdir -p "$many"
-  for ((n = 0; n < files; n++)); do head -c $((n % 100 + 1)) /dev/urandom >"$many/$(printf 'm%04d.dat' "$n")"; done
-  extra="$work/extra$files"
-  mkdir -p "$extra"
-  for ((n = 0; n < 8; n++)); do head -c 2000 /dev/urandom >"$extra/$(printf 'new%d.dat' "$n")"; done
-  img="$work/many$files.img"
-  zeb="X=$img,format=hd-4m,tracks=512,entries=$entries"
-  : >"$img"
-  shell_run "$work/fill.log" --drive "C=$many" --zeb "$zeb" --current C /C copy c:*.* x:
-  expect_count "$work/fill.log" "$files"
-  cp "$img" "$img.full"
-  outn="$work/outmany"
-  clear_many_out() { rm -rf "$outn" && mkdir -p "$outn"; }
-  dir_many() { shell_run "$work/dirmany.log" --drive "D=$outn" --zeb "$zeb" --current D /C dir x:; }
-  copy_all() { shell_run "$work/all.log" --drive "D=$outn" --zeb "$zeb" --current D /C copy x:*.* d:; }
-  last=$(printf 'm%04d.dat' $((files - 1)))
-  copy_last() { shell_run "$work/last.log" --drive "D=$outn" --zeb "$zeb" --current D /C copy "x:$last" d:; }
-  restore_full() { cp "$img.full" "$img"; }
-  copy_new() { shell_run "$work/new.log" --drive "C=$extra" --zeb "$zeb" --current C /C copy c:*.* x:; }
-  t_d=$(best_of clear_many_out dir_many)
-  t_a=$(best_of clear_many_out copy_all)
-  expect_count "$work/all.log" "$files"
-  t_l=$(best_of clear_many_out copy_last)
-  expect_count "$work/last.log" 1
-  t_n=$(best_of restore_full copy_new)
-  expect_count "$work/new.log" 8
-  if [[ -z "$base_dir" ]]; then base_dir=$t_d base_all=$t_a base_last=$t_l base_in=$t_n; fi
-  per=$(awk -v t="$t_a" -v n="$files" 'BEGIN { printf "%.2f", t / n }')
-  printf '  %6d %10d %10d %10s %12d %10d %12s\n' "$files" "$t_d" "$t_a" "$per" "$t_l" "$t_n" "$(ratio "$t_d" "$base_dir")"
-  summary+=("$(printf '  %6d files: dir %s, copy all %s, copy last %s, copy 8 in %s' "$files" \
-    "$(ratio "$t_d" "$base_dir")" "$(ratio "$t_a" "$base_all")" "$(ratio "$t_l" "$base_last")" "$(ratio "$t_n" "$base_in")")")
-done
+t_out=$(median clear_out run_output copy_out "$work/out200.log" "$mixed_zeb")
+expect_count "$work/out200.log" 200
+expect_copies "$mixed" "$out"
+t_cp=$(median clear_out : cp_from "$mixed")
+expect_copies "$mixed" "$out"
+target "COPY of 200 files (3 MiB) out of hd-4m" "$t_out" "cp -r of the 200 files" "$t_cp" 2.5
+measure_peak "COPY of 200 files out" clear_out --drive "D=$out" --zeb "$mixed_zeb" --current D /C copy 'x:*.*' d:
+
+t_out1k=$(median clear_out run_output copy_out "$work/out1000.log" "$small_zeb")
+expect_count "$work/out1000.log" 1000
+expect_copies "$small" "$out"
+t_cp1k=$(median clear_out : cp_from "$small")
+expect_copies "$small" "$out"
+target "COPY of 1,000 small files out of hd-4m" "$t_out1k" "cp -r of the 1,000 files" "$t_cp1k" 3.0
+measure_peak "COPY of 1,000 files out" clear_out --drive "D=$out" --zeb "$small_zeb" --current D /C copy 'x:*.*' d:
+
+# Into a fresh image: no limit against cp, only against what it was; shown with cp's time.
+copy_in() {
+  shell_run "$work/in200.log" --drive "C=$mixed" --zeb "X=$work/fresh.img,format=hd-4m" --current C /C copy 'c:*.*' x:
+}
+in_output() { same_output "$work/in200.log"; }
+run_output() { same_output "$2"; }  # the log of dir_run and copy_out
+t_in=$(median fresh_mixed in_output copy_in)
+expect_count "$work/in200.log" 200
+measure_peak "COPY of 200 files in" fresh_mixed --drive "C=$mixed" --zeb "X=$work/fresh.img,format=hd-4m" --current C /C copy 'c:*.*' x:
+# The image it made gives every file back unchanged.
+clear_out
+shell_run "$work/back.log" --drive "D=$out" --zeb "X=$work/fresh.img,format=hd-4m" --current D /C copy 'x:*.*' d:
+expect_copies "$mixed" "$out"
+
+# --- report --------------------------------------------------------------------------------------
 echo
-echo "Growth against the 64-file directory (16x the files at 1024):"
-printf '%s\n' "${summary[@]}"
-echo; bash "$(dirname "${BASH_SOURCE[0]}")/batch.sh" "$1" "$runs"
+printf '  %-48s %12s  %-30s %12s  %s\n' "target" "zebsh" "reference" "" "ratio"
+printf '%s\n' "${targets[@]}"
+printf '  %-48s %9s ms  %-30s %9s ms  %5.2fx  (no limit: it stays where it was or better)\n' \
+  "COPY of 200 files (3 MiB) into a fresh hd-4m" "$t_in" "cp -r of the 200 files" "$t_cp" \
+  "$(awk -v a="$t_in" -v b="$t_cp" 'BEGIN { print a / b }')"
+rss_dash=$( /usr/bin/time -f %M dash -c : 2>&1 >/dev/null | tail -1)
+printf '  %-48s %9s KiB %-30s %9s KiB %s\n' "peak resident memory (most: $peak_where)" "$peak_kib" \
+  "dash -c :" "$rss_dash" "$( ((peak_kib <= 4096)) && echo "holds (limit 4096 KiB)" || echo "MISSED (limit 4096 KiB)")"
+echo
+echo "every copied file matched its source; every listing showed its files and sizes; the runs of each"
+echo "benchmark printed the same bytes. Digest of the outputs (equal for two builds that print alike):"
+cat "$work"/dir1000.log "$work"/lin1.log "$work"/lin4.log "$work"/out200.log "$work"/out1000.log \
+  "$work"/in200.log | sha256sum | cut -c1-16
+
+if [[ -f "$here/batch.sh" ]]; then
+  echo
+  bash "$here/batch.sh" "$build"
+fi

@@ -60,8 +60,15 @@ struct ConsoleForDialogue {
 
 }  // namespace
 
+namespace {
+uint32_t reportedErrors = 0;
+}  // namespace
+
+uint32_t deviceErrorsReported() { return reportedErrors; }
+
 DeviceAnswer reportDeviceError(int16_t error, uint8_t allowed, uint8_t drive, uint8_t direction,
                                uint8_t server) {
+  ++reportedErrors;
   if (shell.commandRunning && (allowed & allowFail) != 0) return answerFail;
   ConsoleForDialogue console;
   printNewline();

@@ -16,5 +16,8 @@ constexpr uint8_t allowIgnore = 0x20;
 DeviceAnswer reportDeviceError(int16_t error, uint8_t allowed, uint8_t drive, uint8_t direction,
                                uint8_t server);
 DeviceAnswer askDeviceAction(uint8_t allowed);
+// How many device errors have been reported so far (answered Fail by the caller's rules or not):
+// a walk that saw none read every block as the medium holds it.
+uint32_t deviceErrorsReported();
 
 }  // namespace zebsh

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fs/device_error.h"
+#include "fs/zeb_size_index.h"
 #include "host/host.h"
 #include "shell/recovery.h"
 #include "shell/shell_state.h"
@@ -110,6 +111,7 @@ void forgetBlock(uint16_t drive, uint16_t block, const BlockBuffer* except) {
 void forgetAllBlocks() {
   for (BlockBuffer* b = allBuffers; b != nullptr; b = b->next_) b->forget();
   cache.active = false;
+  dropSizeIndex();
 }
 
 ErrorCode mapHostStatus(uint16_t result) {
@@ -167,6 +169,7 @@ void readZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
 }
 
 void writeZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
+  dropSizeIndex();
   if (uint8_t* cached = cache.slot(d, block); cached != nullptr) {
     std::memcpy(cached, buffer.bytes, d.blockSize());
     cache.valid[block] = true;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "fs/zeb_allocation.h"
 #include "fs/zeb_names.h"
+#include "fs/zeb_size_index.h"
 
 namespace zebsh {
 
@@ -43,30 +43,15 @@ bool findFreeEntry(const ZebDrive& d, DirectoryPlace& place) {
 }
 
 int32_t zebFileSize(const uint8_t* name, const ZebDrive& d, uint8_t user) {
+  SizeTotals totals;
+  if (indexedTotals(name, d, user, totals)) return totals.size(d);
   uint8_t pattern[zebNameLength];
   std::memcpy(pattern, name, sizeof pattern);
-  uint64_t blocks = 0;
-  uint8_t records = 0;
-  uint8_t bytes = 0;
-  uint8_t lastExtent = 0;
   forEachMatch(pattern, d, searchSystemFiles, user, [&](const DirectoryPlace&, const uint8_t* entry) {
-    blocks += markEntryBlocks(entry, d, nullptr);
-    // The entry of the highest extent holds the length of the last one, wherever it lies.
-    if (entry[entryExtent] >= lastExtent) {
-      lastExtent = entry[entryExtent];
-      records = entry[entryRecordCount];
-      bytes = entry[entryByteCount];
-    }
+    totals.add(entry, d);
     return true;
   });
-  if (blocks == 0) return 0;
-  // An entry holds at most one full logical extent of records, and a last record at most full.
-  if (records > 128) records = 128;
-  if (bytes >= 128) bytes = 0;
-  uint64_t size =
-      ((blocks - 1) * d.blockSize() & ~static_cast<uint64_t>(logicalExtentSize - 1)) + records * 128u;
-  if (bytes != 0 && size >= 128) size = size - 128 + bytes;
-  return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(size);
+  return totals.size(d);
 }
 
 }  // namespace zebsh

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/canonical_paths.h"
 #include "platform/dos_errors.h"
 #include "platform/host_directory.h"
 #include "platform/platform_impl.h"
@@ -61,7 +62,7 @@ int16_t Platform::fileAttributes(const char* path, uint8_t set, uint16_t attribu
   if (name.dotted && set == 1 && name.directory.empty()) return fail(errorAccessDenied);
   if (!name.hostName && !name.dotted)
     return fail(name.dosName.empty() ? errorPathNotFound : errorFileNotFound);
-  const auto hostPath = realPath(name.path());
+  const auto hostPath = realPathBelow(p.drives[name.drive].root, name.path());
   const auto info = hostPath ? hostInfo(*hostPath) : std::nullopt;
   if (!hostPath || !info) return fail(errorFileNotFound);
   if (set == 0) return p.dosAttributes(*hostPath);

@@ -17,6 +17,7 @@ constexpr unsigned keysAfterTheEnd = 100;
 }  // namespace
 
 uint8_t Platform::Impl::nextKey() {
+  queues.letGoLingering();  // no other process waits for the disk while we wait for a key
   const int key = console->readKey();
   if (key >= 0) {
     keysAfterEnd = 0;
@@ -64,6 +65,7 @@ void Platform::bufferedInput(uint8_t* buffer) {
     impl_->console->offerTemplate({});
   }
   std::string line;
+  impl_->queues.letGoLingering();
   while (true) {
     bool interrupted = false;
     impl_->console->offerAssist(host::commandLineAssist());

@@ -36,6 +36,7 @@ int32_t Platform::Impl::deviceRead(SystemFile& file, uint8_t* buffer, uint16_t c
     case DeviceKind::console: {
       // Cooked input: a whole edited line, then CR LF; Ctrl-Z ends the input there. When the
       // console has no more input, the read gives Ctrl-Z, so that a copy from CON ends.
+      queues.letGoLingering();
       while (consolePending.empty()) {
         std::string line;
         bool interrupted = false;

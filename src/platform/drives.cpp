@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "platform/canonical_paths.h"
 #include "platform/dos_errors.h"
 #include "platform/host_directory.h"
 #include "platform/host_memory.h"
@@ -97,13 +98,22 @@ std::optional<std::string> Platform::Impl::canonicalText(const std::string& reso
   return std::string(1, static_cast<char>('A' + letter)) + ":\\" + upperCase(below);
 }
 
+bool Platform::Impl::rootUnchanged(const Drive& drive) const {
+  // A drive set up from the command line has the canonical root it was given then, so only the
+  // root itself is looked at; an assigned drive's root is looked at below the serving one's.
+  const Drive& serving = drives[drive.servedBy];
+  if (&serving == &drive || serving.root == drive.root) return plainDirectory(drive.root);
+  if (!isWithin(serving.root, drive.root)) return realPath(drive.root) == drive.root;
+  return plainDirectory(serving.root) && canonicalBelow(serving.root, drive.root);
+}
+
 std::string Platform::Impl::hostPathOf(const Drive& drive, const std::vector<std::string>& components) const {
   // The root must still be the directory it was: one replaced by a link (an assigned drive's
   // directory inside the drive that serves it, say) leads nowhere.
-  if (realPath(drive.root) != drive.root) return {};
+  if (!rootUnchanged(drive)) return {};
   std::string path = drive.root;
   for (const auto& name : components) {
-    const auto next = realPath(joinHost(path, name));
+    const auto next = realPathBelow(drive.root, joinHost(path, name));
     if (!next || !isWithin(drive.root, *next)) return {};
     const auto info = hostInfo(*next);
     if (!info || !info->directory) return {};
@@ -136,7 +146,7 @@ int16_t Platform::Impl::resolveDirectory(uint8_t driveNumber, const std::string&
     if (!name || *name == "..") return fail(errorPathNotFound);
     const auto entry = findEntry(hostPath, drive.root, *name);
     if (!entry) return fail(errorPathNotFound);
-    const auto next = realPath(joinHost(hostPath, entry->hostName));
+    const auto next = realPathBelow(drive.root, joinHost(hostPath, entry->hostName));
     const auto info = next ? hostInfo(*next) : std::nullopt;
     if (!next || !isWithin(drive.root, *next) || !info || !info->directory) return fail(errorPathNotFound);
     components.push_back(entry->hostName);
@@ -180,11 +190,21 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
   return 0;
 }
 
+void Platform::Impl::markDosDrives() {
+  constexpr uint8_t tableDrives = 16;
+  uint8_t* table = memory.at(excludedDrivesSegment, excludedTableOffset);
+  for (uint8_t d = 0; d < tableDrives; ++d) {
+    const bool dos = drives[d].kind == Drive::Kind::dos;
+    table[2 + 2 * d] = static_cast<uint8_t>(dos ? (table[2 + 2 * d] | 0x80) : (table[2 + 2 * d] & ~0x80));
+  }
+}
+
 int16_t Platform::Impl::assignDrive(uint8_t driveNumber, const std::string& target) {
   uint8_t* table = memory.at(processDescriptorSegment) + host::pdDriveTableOffset;
   if (target.empty()) {
     drives[driveNumber] = configuredDrives[driveNumber];
     host::pokeWord(table + 2 * driveNumber, validDrive(driveNumber) ? 1 : 0);
+    markDosDrives();
     return 0;
   }
   uint8_t served = 0;
@@ -205,6 +225,7 @@ int16_t Platform::Impl::assignDrive(uint8_t driveNumber, const std::string& targ
   assigned.servedBy = from.servedBy;
   drives[driveNumber] = std::move(assigned);
   host::pokeWord(table + 2 * driveNumber, 1);
+  markDosDrives();
   return 0;
 }
 
@@ -284,7 +305,8 @@ int16_t Platform::trueName(const char* path, char* output) {
     } else {
       // What the host file really is, not how it was spelt: every drive, link and case that
       // reaches one host entry gives one text. A name not there yet goes into its directory.
-      const std::optional<std::string> real = name.hostName ? realPath(name.path()) : name.directoryPath;
+      const std::optional<std::string> real =
+          name.hostName ? realPathBelow(p.drives[name.drive].root, name.path()) : name.directoryPath;
       const auto canonical = real ? p.canonicalText(*real) : std::nullopt;
       if (!canonical) return fail(errorPathNotFound);
       text = *canonical;

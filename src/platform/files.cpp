@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/canonical_paths.h"
 #include "platform/dos_errors.h"
 #include "platform/host_directory.h"
 #include "platform/platform_impl.h"
@@ -91,8 +92,10 @@ void Platform::Impl::release(int systemFile) {
     const host::FileStamp stamp = file.stamp ? *file.stamp : stampNow();
     const timespec times[2] = {{0, UTIME_OMIT}, {hostTimeOfStamp(stamp), 0}};
     futimens(file.fd.get(), times);
-    if (file.written)
-      storeAttributes(file.hostPath, static_cast<uint8_t>(storedAttributes(file.hostPath) | attrArchive));
+    // The archive bit is set only when it is not set already.
+    const uint8_t stored = file.written ? storedAttributes(file.hostPath) : attrArchive;
+    if ((stored & attrArchive) == 0)
+      storeAttributes(file.hostPath, static_cast<uint8_t>(stored | attrArchive));
   }
   file = SystemFile{};
 }
@@ -129,9 +132,10 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   if (name.device != DeviceKind::none) return openDevice(name.device, access);
   if (!name.hostName) return fail(name.dosName.empty() ? errorAccessDenied : errorFileNotFound);
   const Drive& drive = drives[name.drive];
-  const auto path = realPath(name.path());
+  const auto path = realPathBelow(drive.root, name.path());
   const auto info = path ? hostInfo(*path) : std::nullopt;
   if (!path || !isWithin(drive.root, *path) || !info) return fail(errorFileNotFound);
+  beforeHostFileWork(info->device, info->inode);
   // Directories, and host devices, pipes and sockets (which could block the shell), are no files.
   if (!info->regular) return fail(errorAccessDenied);
   if (writesAllowed(access) && (!info->writable || drive.readOnly)) return fail(errorAccessDenied);
@@ -170,31 +174,56 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   return handle;
 }
 
+int16_t Platform::Impl::createNew(const ResolvedName& name, bool exclusive) {
+  // New names are lower case on the host. O_EXCL with O_NOFOLLOW refuses to write through a
+  // link that DOS cannot see (one that leads outside the drive, or nowhere). The file made is
+  // the one the handle keeps: empty and ours alone, it needs neither a second open nor a cut.
+  const std::string hostName = lowerCase(name.dosName);
+  const std::string path = joinHost(name.directoryPath, hostName);
+  const int slot = freeSystemFile();
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666));
+  if (!fd.valid()) {
+    if (errno == EEXIST && exclusive) return fail(errorFileExists);
+    return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
+  }
+  struct stat made {};
+  if (fstat(fd.get(), &made) != 0) return fail(errorAccessDenied);
+  SystemFile& file = files[slot];
+  file.fd = std::move(fd);
+  file.access = 2;
+  file.sharing = 0;
+  file.drive = name.drive;
+  file.hostDevice = static_cast<uint64_t>(made.st_dev);
+  file.hostInode = static_cast<uint64_t>(made.st_ino);
+  file.hostPath = path;
+  file.written = true;
+  file.readLimit = -1;
+  const int16_t handle = allocateHandle(slot);
+  if (handle < 0) file = SystemFile{};
+  return handle;
+}
+
 int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attributes, bool exclusive) {
   if (attributes & (attrLabel | attrDirectory)) return fail(errorAccessDenied);
   if (name.device != DeviceKind::none) return openDevice(name.device, 2);
   if (name.dosName.empty() || hasWildcard(name.dosName)) return fail(errorPathNotFound);
   if (drives[name.drive].readOnly) return fail(errorAccessDenied);
   if (!roomForFile()) return fail(errorTooManyOpenFiles);
+  const auto kept = static_cast<uint8_t>((attributes & (attrHidden | attrSystem)) | attrArchive);
   int16_t handle;
   if (name.hostName) {
     if (exclusive) return fail(errorFileExists);
     handle = openExisting(name, 2, 0, true);
+    if (handle < 0) return handle;
+    storeAttributes(files[systemFileOf(static_cast<uint16_t>(handle))].hostPath, kept);
   } else {
-    // New names are lower case on the host. O_EXCL with O_NOFOLLOW refuses to write through a
-    // link that DOS cannot see (one that leads outside the drive, or nowhere).
-    const std::string path = joinHost(name.directoryPath, lowerCase(name.dosName));
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!fd.valid()) return fail(errno == EEXIST && exclusive ? errorFileExists : errorAccessDenied);
-    fd.reset();
-    ResolvedName created = name;
-    created.hostName = lowerCase(name.dosName);
-    handle = openExisting(created, 2, 0, true);
+    handle = createNew(name, exclusive);
+    if (handle < 0) return handle;
+    // A new file reads as archived and nothing else until it is marked otherwise.
+    if (kept != attrArchive)
+      storeAttributes(files[systemFileOf(static_cast<uint16_t>(handle))].hostPath, kept);
   }
-  if (handle < 0) return handle;
   SystemFile& file = files[systemFileOf(static_cast<uint16_t>(handle))];
-  storeAttributes(file.hostPath,
-                  static_cast<uint8_t>((attributes & (attrHidden | attrSystem)) | attrArchive));
   if (attributes & attrReadOnly) {
     // The handle keeps its write access, as in DOS; the file is read-only from now on.
     struct stat st {};
@@ -283,6 +312,7 @@ int32_t Platform::readFile(uint16_t handle, void* buffer, uint16_t count) {
   if (!readsAllowed(file.access)) return fail(errorAccessDenied);
   if (count == 0) return 0;
   if (file.device != DeviceKind::none) return impl_->deviceRead(file, static_cast<uint8_t*>(buffer), count);
+  impl_->beforeHostFileWork(file.hostDevice, file.hostInode);
   if (file.readLimit >= 0) {
     const off_t at = lseek(file.fd.get(), 0, SEEK_CUR);
     if (at < 0 || at >= file.readLimit) return 0;
@@ -303,6 +333,7 @@ int32_t Platform::writeFile(uint16_t handle, const void* buffer, uint16_t count)
   if (!writesAllowed(file.access)) return fail(errorAccessDenied);
   if (file.device != DeviceKind::none)
     return impl_->deviceWrite(file, static_cast<const uint8_t*>(buffer), count);
+  impl_->beforeHostFileWork(file.hostDevice, file.hostInode);
   file.written = true;
   if (count == 0) {
     // A write of nothing sets the file's end at the current position.

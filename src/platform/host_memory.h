@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace zebsh::platform {
 
@@ -12,6 +14,10 @@ constexpr uint16_t systemDataSegmentNumber = 0x0100;
 constexpr uint16_t environmentControlSegment = 0x0400;  // the environment's memory-control block
 constexpr uint16_t environmentSegment = environmentControlSegment + 1;
 constexpr uint16_t processDescriptorSegment = 0x0D00;
+// The excluded-drive record the process descriptor points to, with its table of drives A to P
+// at excludedTableOffset: bit 80h of byte 2 + 2n marks drive n as one no ZEB medium can be in.
+constexpr uint16_t excludedDrivesSegment = 0x0E00;
+constexpr uint16_t excludedTableOffset = 0x0010;
 constexpr uint16_t programControlSegment = 0x0FFF;
 constexpr uint16_t programSegmentNumber = 0x1000;
 constexpr uint16_t memoryTopSegment = 0xA000;  // end of conventional memory
@@ -33,17 +39,25 @@ constexpr uint8_t handleTableSize = 20;
 
 class HostMemory {
  public:
-  HostMemory() : bytes_(0x110000, 0) {}
+  // Zeroed on demand: an allocation this large comes fresh from the kernel, whose pages read as
+  // zero until written, so the megabyte the shell never touches costs neither time nor memory.
+  HostMemory() : bytes_(static_cast<uint8_t*>(std::calloc(size, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
   // The 64 KiB a segment addresses (segments overlap as on the real machine).
   uint8_t* at(uint16_t segment, uint16_t offset = 0) {
-    return bytes_.data() + static_cast<uint32_t>(segment) * 16 + offset;
+    return bytes_.get() + static_cast<uint32_t>(segment) * 16 + offset;
   }
   const uint8_t* at(uint16_t segment, uint16_t offset = 0) const {
-    return bytes_.data() + static_cast<uint32_t>(segment) * 16 + offset;
+    return bytes_.get() + static_cast<uint32_t>(segment) * 16 + offset;
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  static constexpr std::size_t size = 0x110000;  // a megabyte and the segment beyond it
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t, Free> bytes_;
 };
 
 }  // namespace zebsh::platform

@@ -2,6 +2,9 @@
 // process that need no drive.
 #include "platform/platform.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "host/host.h"
@@ -50,9 +53,12 @@ Platform::Impl::Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::uniq
     if (validDrive(d)) currentDrive = d;
   }
   verify = config.verify ? 1 : 0;
+  if (struct stat output{}; fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode)) {
+    outputFile = {static_cast<uint64_t>(output.st_dev), static_cast<uint64_t>(output.st_ino)};
+  }
   files.resize(systemFileCount);
   if (!queues.problem().empty()) startMessages.push_back(queues.problem());
-  queues.provide("MXdisk");
+  queues.provide("MXdisk", true);
 }
 
 Platform::Impl::~Impl() {
@@ -81,6 +87,13 @@ Platform::Platform(PlatformConfig config, std::unique_ptr<Console> console, std:
     host::pokeWord(descriptor + host::pdDriveTableOffset + 2 * d,
                    p.validDrive(static_cast<uint8_t>(d)) ? 1 : 0);
   }
+
+  // The excluded-drive record: every DOS drive is marked in its table.
+  host::pokeWord(descriptor + host::pdExcludedDrivesOffset, excludedDrivesSegment);
+  uint8_t* excluded = p.memory.at(excludedDrivesSegment);
+  host::pokeWord(excluded + 4, excludedTableOffset);
+  host::pokeWord(excluded + 6, excludedDrivesSegment);
+  p.markDosDrives();
 
   // Program segment prefix: handle table (0, 1, 2 the console; 3 AUX and 4 PRN as in DOS).
   uint8_t* psp = p.memory.at(programSegmentNumber);

@@ -41,6 +41,8 @@ class Console {
   // The process ends: a terminal's cursor goes to the start of a line of its own, so that what
   // runs next does not start after the last message. Output that is no terminal is left as is.
   virtual void endLine() {}
+  // Output written so far is shown now (a console that gathers its output).
+  virtual void flush() {}
 };
 
 // The terminal the program runs on: on a terminal a line editor (libedit) whose history is kept

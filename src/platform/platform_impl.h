@@ -100,6 +100,12 @@ struct Platform::Impl {
   uint64_t searchClock = 0;
   std::map<std::pair<uint64_t, uint64_t>, uint8_t> sessionAttributes;  // where xattrs fail
   std::string consolePending;  // bytes of the last line read from CON not yet handed out
+  // Standard output when it is a regular file (device, inode): a DOS name may reach that file,
+  // and what the console has gathered must be in it before the shell opens, reads or writes it.
+  std::optional<std::pair<uint64_t, uint64_t>> outputFile;
+  void beforeHostFileWork(uint64_t device, uint64_t inode) {
+    if (outputFile && outputFile->first == device && outputFile->second == inode) console->flush();
+  }
   uint64_t auxReadOffset = 0;
   QueueTable queues;
   bool consoleTokenRefused = false;
@@ -122,6 +128,8 @@ struct Platform::Impl {
   int16_t resolveDirectory(uint8_t drive, const std::string& rest, std::vector<std::string>& components,
                            std::string& hostPath);
   std::string hostPathOf(const Drive& drive, const std::vector<std::string>& components) const;
+  // The drive's root is still the directory it was, not replaced by a link.
+  bool rootUnchanged(const Drive& drive) const;
   // The DOS text of a resolved host path: the drive with the shortest root that holds it (of
   // equal roots the first), then the host names below that root in upper case. One host entry
   // has one text, however a DOS name reached it; nothing when no DOS drive holds the path.
@@ -131,6 +139,9 @@ struct Platform::Impl {
   }
   void touchDrive(uint8_t drive);
   int16_t assignDrive(uint8_t drive, const std::string& target);
+  // Marks the DOS drives among A to P in the excluded-drive table, so that routing tells them
+  // from ZEB drives without selecting them at the disk entry.
+  void markDosDrives();
 
   // --- files (files.cpp, devices.cpp) ---
   int16_t allocateHandle(int systemFile);
@@ -146,6 +157,8 @@ struct Platform::Impl {
   int16_t openExisting(const ResolvedName& name, uint8_t access, uint8_t sharing, bool truncate);
   // Creates (or, unless exclusive, truncates) the file of a resolved name; a handle or -error.
   int16_t createResolved(const ResolvedName& name, uint16_t attributes, bool exclusive);
+  // Makes the new host file of a name no host entry answers to yet; a handle or -error.
+  int16_t createNew(const ResolvedName& name, bool exclusive);
   int16_t openDevice(DeviceKind kind, uint8_t access);
   int32_t deviceRead(SystemFile& file, uint8_t* buffer, uint16_t count);
   int32_t deviceWrite(SystemFile& file, const uint8_t* buffer, uint16_t count);

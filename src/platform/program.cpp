@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "host/host.h"
+#include "platform/buffered_console.h"
 #include "platform/command_line.h"
 #include "platform/host_directory.h"
 #include "platform/platform.h"
@@ -24,7 +25,10 @@ std::string currentHostDirectory() {
 
 int runShell(ShellStart start, PlatformConfig config, const std::string& tail, const std::string& historyFile,
              std::unique_ptr<Clock> clock) {
-  Platform platform(std::move(config), makeTerminalConsole(historyFile), std::move(clock));
+  // A terminal is shown each line as it ends; a file or pipe gets the output in large blocks.
+  auto console =
+      std::make_unique<BufferedConsole>(makeTerminalConsole(historyFile), isatty(STDOUT_FILENO) != 0);
+  Platform platform(std::move(config), std::move(console), std::move(clock));
   for (const auto& message : platform.startMessages()) std::cerr << "zebsh: " << message << "\n";
   host::bind(&platform, &platform);
   int code = 0;

@@ -52,8 +52,9 @@ QueueTable::QueueTable(std::string directory) : directory_(std::move(directory))
 
 std::string QueueTable::fileOf(const std::string& name) const { return directory_ + "/queue." + name; }
 
-void QueueTable::provide(const std::string& name) {
+void QueueTable::provide(const std::string& name, bool lingering) {
   if (!problem_.empty()) return;
+  if (lingering) lingering_.push_back(name);
   UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
 }
 
@@ -77,7 +78,11 @@ uint16_t QueueTable::open(uint8_t* block) {
   }
   UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
   if (!fd.valid()) return errno == ENOENT ? queueNotFound : queueHostError;
-  queues_.push_back({name, std::move(fd), false});
+  std::unique_ptr<LingeringLock> lock;
+  for (const std::string& lingering : lingering_) {
+    if (lingering == name) lock = std::make_unique<LingeringLock>(fd.get());
+  }
+  queues_.push_back({name, std::move(fd), false, std::move(lock)});
   host::pokeWord(block + 2, static_cast<uint16_t>(queues_.size()));
   return queueOk;
 }
@@ -98,6 +103,12 @@ uint16_t QueueTable::read(const uint8_t* block, bool wait) {
   if (queue == nullptr) return queueNotFound;
   // The one message is with us already: waiting for it would wait for ever.
   if (queue->held) return queueEmpty;
+  if (queue->lock) {
+    const int error = queue->lock->take(wait);
+    if (error != 0) return error == EWOULDBLOCK ? queueEmpty : queueHostError;
+    queue->held = true;
+    return queueOk;
+  }
   int result;
   do {
     result = flock(queue->fd.get(), LOCK_EX | (wait ? 0 : LOCK_NB));
@@ -112,10 +123,20 @@ uint16_t QueueTable::write(const uint8_t* block) {
   if (queue == nullptr) return queueNotFound;
   // Writing the first message of a fresh queue needs nothing: a free lock is the token.
   if (queue->held) {
-    flock(queue->fd.get(), LOCK_UN);
+    if (queue->lock) {
+      queue->lock->give();
+    } else {
+      flock(queue->fd.get(), LOCK_UN);
+    }
     queue->held = false;
   }
   return queueOk;
+}
+
+void QueueTable::letGoLingering() {
+  for (Queue& queue : queues_) {
+    if (queue.lock) queue.lock->letGo();
+  }
 }
 
 }  // namespace zebsh::platform

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/lingering_lock.h"
 #include "platform/unique_fd.h"
 
 namespace zebsh::platform {
@@ -43,14 +45,19 @@ class QueueTable {
   // The name of the queue a block was opened on; empty when it names none.
   std::string nameOf(const uint8_t* block);
 
-  // The host provides some queues of its own (MXdisk).
-  void provide(const std::string& name);
+  // The host provides some queues of its own (MXdisk). A lingering queue keeps the kernel lock
+  // for a few milliseconds after its message is put back, so that a run of calls that each
+  // take and give it back costs no system call; letGoLingering() gives it back for real.
+  void provide(const std::string& name, bool lingering = false);
+  // Before the process waits (for the console, a pause, a dialogue): no lock lingers on.
+  void letGoLingering();
 
  private:
   struct Queue {
     std::string name;
     UniqueFd fd;
     bool held = false;
+    std::unique_ptr<LingeringLock> lock;  // for a lingering queue; goes before its descriptor
   };
   Queue* queueOf(const uint8_t* block);
   std::string fileOf(const std::string& name) const;
@@ -58,6 +65,7 @@ class QueueTable {
   std::string directory_;
   std::string problem_;
   std::vector<Queue> queues_;  // number = index + 1
+  std::vector<std::string> lingering_;
 };
 
 // $XDG_RUNTIME_DIR/zebsh, else a directory of the user's own under the temporary directory.

@@ -29,6 +29,37 @@ TEST_F(PlatformTest, CreateWriteReadSeekAndTruncate) {
   EXPECT_EQ(p().closeFile(h), fail(errorInvalidHandle));
 }
 
+// The archive bit marks every file written; a create gives a file the hidden and system bits it
+// asks for and nothing else, whether the name was there before or not.
+TEST_F(PlatformTest, TheArchiveBitMarksEveryFileWritten) {
+  auto create = [&](const char* name, uint16_t attributes) {
+    const int16_t h = p().createFile(name, attributes);
+    ASSERT_GE(h, 0) << name;
+    EXPECT_EQ(p().writeFile(h, "abc", 3), 3);
+    EXPECT_EQ(p().closeFile(h), 0);
+  };
+  auto attributesOf = [&](const char* name) { return p().fileAttributes(name, 0, 0); };
+  create("new.txt", 0);
+  EXPECT_EQ(attributesOf("new.txt"), 0x20);
+  EXPECT_EQ(read(c_ / "new.txt"), "abc");
+  create("hid.txt", 0x06);
+  EXPECT_EQ(attributesOf("hid.txt"), 0x26);
+  create("hid.txt", 0);
+  EXPECT_EQ(attributesOf("hid.txt"), 0x20) << "made again, the file keeps none of its old bits";
+
+  ASSERT_EQ(p().fileAttributes("new.txt", 1, 0), 0);
+  int16_t h = p().openFile("new.txt", 0);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(p().closeFile(h), 0);
+  EXPECT_EQ(attributesOf("new.txt"), 0) << "only reading it changes nothing";
+  h = p().openFile("new.txt", 1);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(p().writeFile(h, "x", 1), 1);
+  EXPECT_EQ(p().closeFile(h), 0);
+  EXPECT_EQ(attributesOf("new.txt"), 0x20);
+  EXPECT_EQ(read(c_ / "new.txt"), "xbc");
+}
+
 TEST_F(PlatformTest, OpenErrors) {
   write(c_ / "ro.txt", "x");
   fs::permissions(c_ / "ro.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

@@ -67,6 +67,37 @@ TEST_F(QueueTest, OneTokenPerHostDirectory) {
   EXPECT_NE(p().createQueue(hostile.descriptor), 0);
 }
 
+// Given back, the disk lock stays with its holder a few milliseconds, so a run of disk calls
+// costs no system calls; another process gets it soon after, and at once when the holder waits
+// for the console.
+TEST_F(QueueTest, TheDiskLockLingersBrieflyAndNeverWhileTheConsoleIsAwaited) {
+  QueueRecords mine("MXdisk");
+  QueueRecords theirs("MXdisk");
+  start("k");
+  auto other = second();
+  ASSERT_EQ(p().openQueue(mine.block), 0);
+  ASSERT_EQ(other->openQueue(theirs.block), 0);
+  for (int call = 0; call < 3; ++call) {
+    ASSERT_EQ(p().readQueue(mine.block), 0);
+    EXPECT_NE(other->readQueueConditional(theirs.block), 0) << "held";
+    ASSERT_EQ(p().writeQueue(mine.block), 0);
+  }
+  const auto given = std::chrono::steady_clock::now();
+  while (other->readQueueConditional(theirs.block) != 0 &&
+         std::chrono::steady_clock::now() - given < std::chrono::seconds(2)) {
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - given, std::chrono::milliseconds(200));
+  EXPECT_NE(p().readQueueConditional(mine.block), 0) << "the other process has it now";
+  other.reset();
+
+  auto third = second();
+  ASSERT_EQ(third->openQueue(theirs.block), 0);
+  ASSERT_EQ(p().readQueue(mine.block), 0);
+  ASSERT_EQ(p().writeQueue(mine.block), 0);
+  EXPECT_EQ(p().readKeyNoBreak(), 'k');
+  EXPECT_EQ(third->readQueueConditional(theirs.block), 0) << "let go before the key was awaited";
+}
+
 TEST_F(QueueTest, TheTokenReturnsWhenItsHolderIsKilled) {
   p();
   int ready[2];
@@ -172,7 +203,22 @@ TEST_F(PlatformTest, ProcessRecordsInHostMemory) {
   EXPECT_NE(host::peekWord(descriptor + host::pdDriveTableOffset + 2 * 2), 0);
   EXPECT_NE(host::peekWord(descriptor + host::pdDriveTableOffset + 2 * 5), 0);
   EXPECT_EQ(host::peekWord(descriptor + host::pdDriveTableOffset + 2 * 4), 0);
-  EXPECT_EQ(host::peekWord(descriptor + host::pdExcludedDrivesOffset), 0);
+  // Every DOS drive is marked in the excluded-drive table, so routing needs no disk call for it.
+  const uint16_t excludedSegment = host::peekWord(descriptor + host::pdExcludedDrivesOffset);
+  ASSERT_NE(excludedSegment, 0);
+  const uint8_t* record = platform.segment(excludedSegment);
+  auto marked = [&](int drive) {
+    const uint8_t* table = platform.segment(host::peekWord(record + 6)) + host::peekWord(record + 4);
+    return (table[2 + 2 * drive] & 0x80) != 0;
+  };
+  EXPECT_TRUE(marked(2));
+  EXPECT_TRUE(marked(5));
+  EXPECT_FALSE(marked(4)) << "not assigned";
+  EXPECT_FALSE(marked(6));
+  ASSERT_EQ(platform.changeDirectory("G:=C:\\"), 0);
+  EXPECT_TRUE(marked(6)) << "assigned to a DOS directory";
+  ASSERT_EQ(platform.changeDirectory("G:="), 0);
+  EXPECT_FALSE(marked(6)) << "the assignment undone";
   EXPECT_NE(host::peekWord(platform.segment(platform.systemDataSegment()) + host::sysEditionOffset), 0);
   EXPECT_EQ(platform.selectDisk(5), 26);
   EXPECT_EQ(platform.currentDisk(), 5);

@@ -302,6 +302,51 @@ TEST_F(ZebDiskImageTest, ChangesByOthersRaiseTheMediaChangeFlagOurOwnWritesDoNot
   EXPECT_TRUE(image.writable());
 }
 
+// The directory's sectors are read from the file once and then kept, until the file is seen
+// changed; injected faults hit them all the same.
+TEST_F(ZebDiskImageTest, DirectorySectorsAreKeptUntilTheFileIsSeenChanged) {
+  const std::string file = formattedImage("8in-sssd");
+  ZebDriveOptions options = driveOn(file, "8in-sssd");
+  options.faults = {{2, 7, biosDataError, false, 1}};  // the first read of a directory sector fails
+  ZebDiskImage image(options);
+  ASSERT_EQ(image.mount(), "");
+  ASSERT_EQ(image.select(), 0);
+  std::vector<uint8_t> buffer(128);
+  ASSERT_EQ(image.read(2, 0, 1, buffer.data()), statusOk);  // the directory's first sector
+  ASSERT_EQ(image.read(5, 0, 1, buffer.data()), statusOk);  // a data sector
+  const std::vector<uint8_t> ours = pattern(128, 9);
+  ASSERT_EQ(image.write(2, 7, 1, ours.data()), statusOk);
+
+  // Bytes changed behind the image's back, the file's size and time as they were: what the
+  // image keeps still reads, where it keeps nothing the file's bytes do.
+  const auto stamp = std::filesystem::last_write_time(file);
+  auto overwrite = [&](int track, int sector) {
+    std::fstream other(file, std::ios::binary | std::ios::in | std::ios::out);
+    other.seekp(static_cast<std::streamoff>(sectorOffset(image.geometry(), sssdOrder(), track, sector)));
+    other << "other";
+  };
+  overwrite(2, 0);
+  overwrite(5, 0);
+  std::filesystem::last_write_time(file, stamp);
+  ASSERT_EQ(image.select(), 0);
+  ASSERT_FALSE(image.mediaChanged());
+  ASSERT_EQ(image.read(2, 0, 1, buffer.data()), statusOk);
+  EXPECT_EQ(buffer, std::vector<uint8_t>(128, 0xE5));
+  ASSERT_EQ(image.read(5, 0, 1, buffer.data()), statusOk);
+  EXPECT_EQ(asString(buffer.data(), 5), "other");
+
+  EXPECT_EQ(image.read(2, 7, 1, buffer.data()), statusError(biosDataError)) << "kept, and faulty once";
+  ASSERT_EQ(image.read(2, 7, 1, buffer.data()), statusOk);
+  EXPECT_EQ(buffer, ours);
+
+  // Once the change shows in the file's time, the directory is read afresh.
+  std::filesystem::last_write_time(file, stamp + std::chrono::seconds(1));
+  ASSERT_EQ(image.select(), 0);
+  EXPECT_TRUE(image.mediaChanged());
+  ASSERT_EQ(image.read(2, 0, 1, buffer.data()), statusOk);
+  EXPECT_EQ(asString(buffer.data(), 5), "other");
+}
+
 TEST_F(ZebDiskImageTest, ASecondWritableMountIsRefused) {
   const std::string file = formattedImage("8in-sssd");
   auto first = std::make_unique<ZebDiskImage>(driveOn(file, "8in-sssd"));

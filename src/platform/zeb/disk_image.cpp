@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/zeb/directory_tracks.h"
 #include "platform/zeb/image_file.h"
 #include "platform/zeb/sector_layout.h"
 
@@ -13,6 +14,7 @@ struct ZebDiskImage::Impl {
 
   ZebDriveOptions options;
   std::vector<uint8_t> skew;
+  DirectoryTracks directory{options.geometry};  // what the file holds there, as we last saw it
   ImageFile file;
   bool lockHeld = false;
   bool refused = false;  // the mount found the image locked elsewhere: the drive stays not ready
@@ -27,6 +29,7 @@ struct ZebDiskImage::Impl {
     std::string error;
     const auto access =
         options.readOnly ? ImageFile::Access::readOnly : ImageFile::Access::readWriteOrReadOnly;
+    directory.forget();
     file = ImageFile::open(options.imagePath, access, error);
     lockHeld = false;
     lockMessage.clear();
@@ -91,15 +94,21 @@ uint8_t ZebDiskImage::select() {
   const std::optional<FileIdentity> atPath = pathIdentity(d.options.imagePath);
   if (!atPath) {
     d.file.close();  // gone: let go of it (and of its lock) until a file appears again
+    d.directory.forget();
     return biosNotReady;
   }
+  // The file we hold, as we last saw it, still at the path: nothing to look at further.
+  if (d.file.isOpen() && d.known == atPath) return 0;
   const std::optional<FileIdentity> held = d.file.identity();
   if (!held || !held->sameFile(*atPath)) {
     if (!d.open()) return biosNotReady;
   }
   const std::optional<FileIdentity> now = d.file.identity();
   if (!now) return biosNotReady;
-  if (d.known != now) d.changed = true;
+  if (d.known != now) {
+    d.changed = true;
+    d.directory.forget();
+  }
   d.known = now;
   return 0;
 }
@@ -115,10 +124,12 @@ uint16_t ZebDiskImage::read(uint16_t track, uint16_t sector, uint8_t count, uint
   if (const auto refusal = d.refuse(false, track, sector, count)) return *refusal;
   for (const SectorRun& run : planTransfer(d.options.geometry, d.skew, track, sector, count)) {
     uint8_t* into = buffer + run.bufferOffset;
+    if (d.directory.read(run, into)) continue;
     const int64_t got = d.file.readAt(run.fileOffset, into, run.bytes);
     if (got < 0) return statusGeneralFailure;
     // Beyond the end of a short image the medium reads as freshly formatted.
     std::fill(into + got, into + run.bytes, formattedByte);
+    d.directory.keep(run.fileOffset, into, run.bytes);
   }
   return statusOk;
 }
@@ -128,14 +139,20 @@ uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, con
   if (const auto refusal = d.refuse(true, track, sector, count)) return *refusal;
   const std::optional<FileIdentity> before = d.file.identity();
   if (!before) return statusGeneralFailure;
-  if (d.known != before) d.changed = true;  // someone else wrote since we last looked
+  if (d.known != before) {  // someone else wrote since we last looked
+    d.changed = true;
+    d.directory.forget();
+  }
   const std::vector<SectorRun> runs = planTransfer(d.options.geometry, d.skew, track, sector, count);
   uint64_t end = 0;
   for (const SectorRun& run : runs) end = std::max(end, run.fileOffset + run.bytes);
   // A short image grows: what lies between its end and the new sectors reads as formatted.
   bool ok = end <= before->size || d.file.fill(before->size, end - before->size, formattedByte);
-  for (const SectorRun& run : runs)
+  for (const SectorRun& run : runs) {
     ok = ok && d.file.writeAt(run.fileOffset, buffer + run.bufferOffset, run.bytes);
+    if (ok) d.directory.keep(run.fileOffset, buffer + run.bufferOffset, run.bytes);
+  }
+  if (!ok) d.directory.forget();  // what the file holds where the write stopped is not known
   d.known = d.file.identity();
   return ok ? statusOk : statusGeneralFailure;
 }
