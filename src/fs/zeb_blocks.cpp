@@ -54,9 +54,6 @@ uint16_t callDiskEntry(uint16_t function, uint16_t cx, const host::IoRequest* re
   return host::native().diskEntry(function, cx, 0, request);
 }
 
-constexpr uint8_t directionRead = 0;
-constexpr uint8_t directionWrite = 1;
-constexpr uint8_t noServer = 0xFF;
 constexpr ErrorCode sectorNotFound = -27;
 
 // One attempt at moving the block; 0 or the ErrorCode of the failure. A block whose sectors lie

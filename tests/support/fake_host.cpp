@@ -543,6 +543,7 @@ uint16_t FakeHost::diskEntry(uint16_t function, uint16_t cx, uint16_t, const hos
   diskCalls.push_back(call);
   auto it = drives_.find(cx);
   if (function == host::diskSelect) {
+    if (onSelect) onSelect();
     if (it == drives_.end()) return 0x80;
     Drive& d = it->second;
     if (d.selectStatus != 0 && d.selectAttempts != 0) {
