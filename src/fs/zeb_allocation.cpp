@@ -55,22 +55,49 @@ uint16_t markEntryBlocks(const uint8_t* entry, const ZebDrive& d, AllocationVect
   return count;
 }
 
-void buildAllocation(const ZebDrive& d, AllocationVector& vector) {
-  vector.clear();
-  for (uint16_t block = 0; block < 16; ++block) {
-    if (d.directoryAllocation[block >> 3] & (0x80 >> (block & 7))) vector.markBlock(block);
-  }
-  // Parameters that name too few directory blocks must never let a file take one.
-  const uint16_t directory = d.directoryBlocks();
-  for (uint16_t block = 0; block < directory; ++block) vector.markBlock(block);
+namespace {
+
+// Calls visit(entry) for every entry of a file of any user, in directory order.
+template <typename Visit>
+void forEveryFileEntry(const ZebDrive& d, Visit visit) {
   const uint16_t size = d.blockSize();
+  const uint16_t directory = d.directoryBlocks();
   for (uint16_t block = 0; block < directory; ++block) {
     readZebBlock(d, block, directoryBuffer());
     for (uint16_t offset = 0; offset < size; offset = static_cast<uint16_t>(offset + entrySize)) {
       const uint8_t* entry = directoryBuffer().bytes + offset;
-      if (entry[entryUser] < firstNonFileUser) markEntryBlocks(entry, d, &vector);
+      if (entry[entryUser] < firstNonFileUser) visit(entry);
     }
   }
+}
+
+bool namedAsDirectory(const ZebDrive& d, uint16_t block) {
+  if (block < d.directoryBlocks()) return true;
+  return block < 16 && (d.directoryAllocation[block >> 3] & (0x80 >> (block & 7))) != 0;
+}
+
+}  // namespace
+
+void buildAllocation(const ZebDrive& d, AllocationVector& vector) {
+  vector.clear();
+  for (uint16_t block = 0; block < 16; ++block) {
+    if (namedAsDirectory(d, block)) vector.markBlock(block);
+  }
+  // Parameters that name too few directory blocks must never let a file take one.
+  const uint16_t directory = d.directoryBlocks();
+  for (uint16_t block = 0; block < directory; ++block) vector.markBlock(block);
+  forEveryFileEntry(d, [&](const uint8_t* entry) { markEntryBlocks(entry, d, &vector); });
+}
+
+bool soleDataBlock(const ZebDrive& d, uint16_t block) {
+  if (block == 0 || block > d.highestBlock || namedAsDirectory(d, block)) return false;
+  uint32_t claims = 0;
+  forEveryFileEntry(d, [&](const uint8_t* entry) {
+    for (uint8_t slot = 0; slot < d.mapSlots(); ++slot) {
+      if (mapBlock(entry, d, slot) == block) ++claims;
+    }
+  });
+  return claims == 1;
 }
 
 }  // namespace zebsh

@@ -32,4 +32,8 @@ uint16_t markEntryBlocks(const uint8_t* entry, const ZebDrive& drive, Allocation
 // every block the directory really takes) and every block of every file of any user.
 void buildAllocation(const ZebDrive& drive, AllocationVector& vector);
 
+// True when the block is a data block of the medium (after the directory, within the highest
+// block) and exactly one block-map slot of all the directory's file entries names it.
+bool soleDataBlock(const ZebDrive& drive, uint16_t block);
+
 }  // namespace zebsh

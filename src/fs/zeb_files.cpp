@@ -79,11 +79,15 @@ void completeEntry(ZebOpenFile& file, int32_t extent, int32_t bytesInExtent) {
 // Gives the file a free block for the slot and writes the block buffer to it. The first block
 // attached after the end was taken up goes in the slot of the block the file had at its end
 // (its partial last block, or the empty one after full ones); on a full disk that old block is
-// written over in place, as it holds nothing but the file's own bytes.
+// written over in place, as it holds nothing but the file's own bytes. A damaged map may name a
+// directory block or another file's block there: that one is never written, the disk counts as
+// full.
 bool attachNewBlock(ZebOpenFile& file, uint16_t slot) {
   uint16_t block = file.allocation.findFreeBlock(file.drive);
   if (block != 0) file.allocation.markBlock(block);
-  if (block == 0) block = file.ownLastBlock;
+  if (block == 0 && file.ownLastBlock != 0 && soleDataBlock(file.drive, file.ownLastBlock)) {
+    block = file.ownLastBlock;
+  }
   file.ownLastBlock = 0;
   if (block == 0) return false;
   setMapBlock(file.entry, file.drive, static_cast<uint8_t>(slot), block);

@@ -509,6 +509,52 @@ TEST(ZebLimits, OnAFullDiskAFileThatFillsItsBlocksGrowsIntoItsEmptyLastOne) {
   }
 }
 
+// Index of the first directory entry of user 0 with that 11-character name.
+uint16_t entryIndexOf(const FakeHost& host, const std::string& name11) {
+  for (uint16_t i = 0; i < 64; ++i) {
+    const std::vector<uint8_t> e = host.entry(0, i);
+    if (e[0] == 0 && std::string(e.begin() + 1, e.begin() + 12) == name11) return i;
+  }
+  ADD_FAILURE() << name11 << " has no entry";
+  return 0;
+}
+
+TEST(ZebLimits, OnAFullDiskADamagedMapNeverLetsAFileWriteOverABlockNotItsOwn) {
+  // F1.TXT's last slot names a block that is not its own: one of OTHER.BIN's, or a directory
+  // block. F1's real last block is put into OTHER's map, so the disk stays full.
+  const struct {
+    const char* what;
+    bool directoryBlock;
+  } cases[] = {{"another file's block", false}, {"a directory block", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format(), {}, false);
+    writeWholeFile("A:F1.TXT", patternBytes(2100, 1));
+    writeWholeFile("A:OTHER.BIN", patternBytes(3000, 2));
+    fillTheDisk();
+    const uint16_t f1 = entryIndexOf(host, "F1      TXT");
+    const uint16_t other = entryIndexOf(host, "OTHER   BIN");
+    std::vector<uint8_t> f1Entry = host.entry(0, f1);
+    std::vector<uint8_t> otherEntry = host.entry(0, other);
+    const uint8_t victim = c.directoryBlock ? 1 : otherEntry[16];
+    otherEntry[16 + 3] = f1Entry[16 + 2];
+    f1Entry[16 + 2] = victim;
+    host.putEntry(0, f1, f1Entry);
+    host.putEntry(0, other, otherEntry);
+    host.setMediaChanged(0);
+    const std::vector<uint8_t> victimBefore = host.block(0, victim);
+
+    ASSERT_EQ(fileOpen("A:F1.TXT", 1), zebWriterHandle);
+    fileSeek(zebWriterHandle, 0, 2);
+    const std::vector<uint8_t> more = patternBytes(100, 3);
+    EXPECT_EQ(fileWrite(zebWriterHandle, more.data(), 100), 100);
+    EXPECT_EQ(fileClose(zebWriterHandle), -5);  // as on a full disk
+    EXPECT_EQ(host.block(0, victim), victimBefore);
+    EXPECT_EQ(readWholeFile("A:OTHER.BIN"), patternBytes(3000, 2));
+  }
+}
+
 TEST(ZebLimits, AFullDirectoryRefusesTheCreateAndKeepsTheFiles) {
   FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), "LABEL");
