@@ -49,13 +49,21 @@ DosStamp stampAt(const ZebDrive& d, const DirectoryPlace& place) {
   return readStamp(directoryBuffer().bytes, place.offset);
 }
 
-// Writes the working entry to its place; with a stamp, the entry's update stamp too.
-void writeEntry(const ZebOpenFile& file, const DosStamp* stamp = nullptr) {
+// Writes the working entry to its place. An entry written to a free place for the first time
+// gets its whole stamp slot, so that no byte of the slot keeps what the free place held.
+void writeEntry(ZebOpenFile& file) {
   BlockBuffer& dir = directoryBuffer();
   readZebBlock(file.drive, file.entryPlace.block, dir);
   std::memcpy(dir.bytes + file.entryPlace.offset, file.entry, entrySize);
-  if (stamp != nullptr) writeStamp(dir.bytes, file.entryPlace.offset, *stamp);
+  if (file.entryNew) writeNewEntryStamps(dir.bytes, file.entryPlace.offset, clockStamp());
+  file.entryNew = false;
   writeZebBlock(file.drive, file.entryPlace.block, dir);
+}
+
+// The file's next entry goes to the first free place; false when the directory is full.
+bool takeFreeEntry(ZebOpenFile& file) {
+  file.entryNew = findFreeEntry(file.drive, file.entryPlace);
+  return file.entryNew;
 }
 
 void clearMapFrom(uint8_t* entry, const ZebDrive& d, uint16_t slot) {
@@ -103,7 +111,7 @@ bool storeFullBlock(ZebOpenFile& file, const BlockPosition& at) {
   completeEntry(file, at.extent, logicalExtentSize);
   writeEntry(file);
   clearMapFrom(file.entry, file.drive, 0);
-  return findFreeEntry(file.drive, file.entryPlace);
+  return takeFreeEntry(file);
 }
 
 void writeUpdateStamp(ZebOpenFile& file) {
@@ -178,6 +186,7 @@ void startFile(ZebOpenFile& file, const ZebDrive& d, const uint8_t* name, int16_
   file.stampGiven = false;
   file.changed = false;
   file.entryPlaceNeeded = false;
+  file.entryNew = false;
   file.failed = false;
   file.mediumChanged = false;
   file.openedSize = 0;
@@ -287,6 +296,7 @@ bool loadExtent(ZebOpenFile& file, int32_t extent) {
                  if ((entry[entryExtent] & ~file.drive.extentMask) != wanted) return true;
                  std::memcpy(file.entry, entry, entrySize);
                  file.entryPlace = place;
+                 file.entryNew = false;
                  file.extentHeld = wanted;
                  found = true;
                  return false;
@@ -331,11 +341,12 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   ZebOpenFile& file = writer;
   startFile(file, d, pattern, ZebOpenFile::writing);
   file.entryPlace = place;
+  file.entryNew = true;
   file.changed = true;
   file.stamp = clockStamp();
-  // Stamped at once, in the same block: a file left unclosed (its command abandoned) shows when
-  // it was made, not the stamp its place held before.
-  writeEntry(file, &file.stamp);
+  // Written with its stamps at once: a file left unclosed (its command abandoned) shows when it
+  // was made, not the stamp its place held before.
+  writeEntry(file);
   buildAllocation(d, file.allocation);
   return zebWriterHandle;
 }
@@ -389,7 +400,7 @@ int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count) {
     return 0;
   }
   if (file->entryPlaceNeeded) {
-    if (!findFreeEntry(file->drive, file->entryPlace)) {
+    if (!takeFreeEntry(*file)) {
       file->failed = true;
       return 0;
     }

@@ -28,6 +28,7 @@ struct ZebOpenFile {
   bool stampGiven = false;        // set through fileDateTime
   bool changed = false;           // bytes were written, so close must complete the entries
   bool entryPlaceNeeded = false;  // the entry of the end has no directory place yet
+  bool entryNew = false;          // entryPlace is a free entry the file has not written yet
   bool failed = false;            // the disk or directory filled up, or the medium changed
   bool mediumChanged = false;     // the medium was changed under the file: nothing more is written
   int32_t openedSize = 0;         // the size on the disk when opened; a cut may go back to here

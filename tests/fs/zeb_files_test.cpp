@@ -235,6 +235,47 @@ TEST(ZebStamps, CloseStampsTheClockOrTheGivenTime) {
   EXPECT_EQ(record.date(), date);
 }
 
+TEST(ZebStamps, ANewEntryGetsItsWholeSlotAndOtherSlotsStayAsTheyWere) {
+  FakeHost host;
+  host.addZebDrive(0, testing::sssd8Format());
+  // Formatted as other tools do: the stamp entry's slots hold E5h until an entry is made.
+  std::vector<uint8_t> stampEntry(32, 0xE5);
+  stampEntry[0] = 0x21;
+  host.putEntry(0, 3, stampEntry);
+  host.time = {13, 45, 30, 0};
+  host.date = {1990, 1, 31, 3};
+  // Two entries (the second a further extent) in the first two places of the record.
+  writeWholeFile("A:TWO", patternBytes(16384 + 10, 1));
+  const uint16_t day = 12 * 365 + 3 + 31;
+  const std::vector<uint8_t> slot = {static_cast<uint8_t>(day & 0xFF),
+                                     static_cast<uint8_t>(day >> 8),
+                                     0x13,
+                                     0x45,
+                                     static_cast<uint8_t>(day & 0xFF),
+                                     static_cast<uint8_t>(day >> 8),
+                                     0x13,
+                                     0x45,
+                                     0,
+                                     0};
+  const std::vector<uint8_t> stamps = host.entry(0, 3);
+  EXPECT_EQ(std::vector<uint8_t>(stamps.begin() + 1, stamps.begin() + 11), slot);
+  EXPECT_EQ(std::vector<uint8_t>(stamps.begin() + 11, stamps.begin() + 21), slot);
+  EXPECT_EQ(std::vector<uint8_t>(stamps.begin() + 21, stamps.end()), std::vector<uint8_t>(11, 0xE5));
+
+  // Later changes keep the creation stamp and the two bytes after the update stamp.
+  host.time = {14, 0, 0, 0};
+  ASSERT_EQ(fileOpen("A:TWO", 1), zebWriterHandle);
+  fileSeek(zebWriterHandle, 0, 2);
+  ASSERT_EQ(fileWrite(zebWriterHandle, "x", 1), 1);
+  ASSERT_EQ(fileClose(zebWriterHandle), 0);
+  const std::vector<uint8_t> after = host.entry(0, 3);
+  EXPECT_EQ(std::vector<uint8_t>(after.begin() + 1, after.begin() + 5),
+            std::vector<uint8_t>(slot.begin(), slot.begin() + 4));
+  EXPECT_EQ(after[7], 0x14);
+  EXPECT_EQ(after[9], 0);
+  EXPECT_EQ(after[10], 0);
+}
+
 TEST(ZebAppend, WritingContinuesAtTheEndAndKeepsTheContent) {
   const std::size_t sizes[] = {0, 100, 1024, 1500, 16384, 16385, 20000};
   for (const Format& format : formats) {
