@@ -162,6 +162,7 @@ class FakeHost : public host::DosServices, public host::NativeServices {
   std::function<void()> onSelect;
   void setWriteProtected(uint16_t drive, bool on) { drives_.at(drive).writeProtected = on; }
   void addFault(uint16_t drive, SectorFault fault) { drives_.at(drive).faults.push_back(fault); }
+  void clearFaults(uint16_t drive) { drives_.at(drive).faults.clear(); }
   void mapDrive(uint16_t drive, uint8_t servedBy) { serving_[drive] = servedBy; }
   void excludeDrive(uint16_t drive);
 
