@@ -187,6 +187,7 @@ void startFile(ZebOpenFile& file, const ZebDrive& d, const uint8_t* name, int16_
   file.changed = false;
   file.entryPlaceNeeded = false;
   file.entryNew = false;
+  file.created = false;
   file.failed = false;
   file.mediumChanged = false;
   file.openedSize = 0;
@@ -216,6 +217,17 @@ void cutOnDisk(const ZebDrive& d, const uint8_t* name, uint8_t user, int32_t siz
     } else {
       entry[entryByteCount] = static_cast<uint8_t>(size % recordSize);
     }
+    writeZebBlock(d, place.block, directoryBuffer());
+    return true;
+  });
+}
+
+// Frees every entry of the name and user.
+void deleteEntries(const ZebDrive& d, const uint8_t* name, uint8_t user) {
+  uint8_t pattern[zebNameLength];
+  std::memcpy(pattern, name, sizeof pattern);
+  forEachMatch(pattern, d, searchSystemFiles, user, [&](const DirectoryPlace& place, uint8_t* entry) {
+    entry[entryUser] = userFree;
     writeZebBlock(d, place.block, directoryBuffer());
     return true;
   });
@@ -342,6 +354,7 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   startFile(file, d, pattern, ZebOpenFile::writing);
   file.entryPlace = place;
   file.entryNew = true;
+  file.created = true;
   file.changed = true;
   file.stamp = clockStamp();
   // Written with its stamps at once: a file left unclosed (its command abandoned) shows when it
@@ -459,9 +472,25 @@ void failZebWritesOn(uint16_t drive) {
   writer.mediumChanged = true;
 }
 
-void abandonZebFiles() {
+void forgetZebFiles() {
   reader.mode = ZebOpenFile::closed;
   writer.mode = ZebOpenFile::closed;
+}
+
+void abandonZebFiles() {
+  reader.mode = ZebOpenFile::closed;
+  if (writer.mode == ZebOpenFile::closed) return;
+  // The writer is closed however this ends, also when a dialogue on the way is answered with
+  // Abort: the next turn must not try again.
+  struct CloseOnExit {
+    ZebOpenFile& file;
+    ~CloseOnExit() { file.mode = ZebOpenFile::closed; }
+  } closing{writer};
+  if (!writer.created || writer.mediumChanged) return;
+  // Classifying the drive again notices a medium changed since the command (that marks the
+  // writer) and makes sure the drive still holds ZEB media.
+  if (classifyDrive(writer.drive.number) != zebMedium || writer.mediumChanged) return;
+  deleteEntries(writer.drive, fileName(writer), writer.user);
 }
 
 }  // namespace zebsh

@@ -216,15 +216,15 @@ TEST(ZebStamps, CloseStampsTheClockOrTheGivenTime) {
   EXPECT_EQ(record.time(), time);
   EXPECT_EQ(record.date(), date);
 
-  // A file never closed (its command abandoned) carries the time it was made, not the stamp of
-  // the file that had its place before.
+  // A file not closed yet (on the disk as a process killed now would leave it) carries the
+  // time it was made, not the stamp of the file that had its place before.
   host.time = {8, 15, 0, 0};
   ASSERT_EQ(fileDelete("A:CLOCK"), 0);
   ASSERT_EQ(fileCreate("A:LEFT", 0), zebWriterHandle);
-  abandonZebFiles();
   ASSERT_EQ(findFirst("A:LEFT", 0, record), 0);
   EXPECT_EQ(record.time(), 8 << 11 | 15 << 5);
   EXPECT_EQ(record.date(), 10 << 9 | 1 << 5 | 31);
+  ASSERT_EQ(fileClose(zebWriterHandle), 0);
 
   // A date that does not convert leaves the old stamp.
   ASSERT_EQ(fileOpen("A:GIVEN", 2), zebWriterHandle);
@@ -274,6 +274,39 @@ TEST(ZebStamps, ANewEntryGetsItsWholeSlotAndOtherSlotsStayAsTheyWere) {
   EXPECT_EQ(after[7], 0x14);
   EXPECT_EQ(after[9], 0);
   EXPECT_EQ(after[10], 0);
+}
+
+TEST(ZebAbandon, ANewFileCutShortGoesAndOthersStay) {
+  FakeHost host;
+  host.addZebDrive(0, testing::sssd8Format());
+  writeWholeFile("A:OLD", patternBytes(3000, 1));
+  const std::vector<uint8_t> bytes = patternBytes(20000, 2);
+  uint16_t available = 0, bytesPerSector = 0, total = 0;
+  diskFreeSpace(1, available, bytesPerSector, total);
+  const uint16_t freeBefore = available;
+
+  // A new file left open after a full first entry: its entries and blocks go.
+  ASSERT_EQ(fileCreate("A:NEW", 0), zebWriterHandle);
+  ASSERT_EQ(fileWrite(zebWriterHandle, bytes.data(), 20000), 20000);
+  abandonZebFiles();
+  EXPECT_EQ(testing::searchNames("A:*.*"), std::vector<std::string>{"OLD"});
+  diskFreeSpace(1, available, bytesPerSector, total);
+  EXPECT_EQ(available, freeBefore);
+
+  // A file that was being added to is not the layer's to delete.
+  ASSERT_EQ(fileOpen("A:OLD", 1), zebWriterHandle);
+  fileSeek(zebWriterHandle, 0, 2);
+  ASSERT_EQ(fileWrite(zebWriterHandle, bytes.data(), 100), 100);
+  abandonZebFiles();
+  EXPECT_EQ(readWholeFile("A:OLD"), patternBytes(3000, 1));
+
+  // Nor is anything on a medium that changed meanwhile.
+  ASSERT_EQ(fileCreate("A:NEW", 0), zebWriterHandle);
+  ASSERT_EQ(fileWrite(zebWriterHandle, bytes.data(), 100), 100);
+  host.setMediaChanged(0);
+  const std::vector<uint8_t> image = host.rawImage(0);
+  abandonZebFiles();
+  EXPECT_EQ(host.rawImage(0), image);
 }
 
 TEST(ZebAppend, WritingContinuesAtTheEndAndKeepsTheContent) {
