@@ -66,7 +66,7 @@ MediaKind classifyDrive(uint16_t drive) {
 
 void noteMediaChange(uint16_t drive) {
   forgetAllBlocks();
-  failZebWritesOn(drive);
+  failZebFilesOn(drive);
 }
 
 const char* zebNameInRoot(const char* rest) {

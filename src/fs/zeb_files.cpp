@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fs/device_error.h"
 #include "fs/error_codes.h"
 #include "fs/zeb_names.h"
 #include "fs/zeb_search.h"
+#include "shell/recovery.h"
 #include "shell/shell_state.h"
 
 namespace zebsh {
@@ -272,6 +274,19 @@ bool cutAtPosition(ZebOpenFile& file) {
   return true;
 }
 
+// The medium of a file being read changed under it: the blocks its entries name may hold other
+// files' bytes now, and the file as it was opened is gone. Like a floppy taken out of the drive,
+// the medium is not ready; nothing can bring the old one back, so only Abort is offered.
+[[noreturn]] void refuseChangedMedium(const ZebOpenFile& file) {
+  constexpr ErrorCode notReady = -21;
+  for (;;) {
+    if (reportDeviceError(notReady, 0, static_cast<uint8_t>(file.drive.number), directionRead, noServer) ==
+        answerAbort) {
+      raiseRecovery(Abort);
+    }
+  }
+}
+
 // Opens an existing file for writing; new bytes go at its end, or at a cut before it.
 FileHandle openForAppend(const ZebDrive& d, const uint8_t* name, const DirectoryPlace& found) {
   if (entryAttributes(name) & attrReadOnly) return accessDenied;
@@ -376,6 +391,7 @@ int32_t zebFileRead(FileHandle handle, void* buffer, uint16_t count) {
   ZebOpenFile* file = openFileOf(handle);
   if (file == nullptr) return invalidHandle;
   if (file->mode != ZebOpenFile::reading) return accessDenied;
+  if (file->mediumChanged) refuseChangedMedium(*file);
   auto* out = static_cast<uint8_t*>(buffer);
   const ZebDrive& d = file->drive;
   uint32_t done = 0;
@@ -466,7 +482,8 @@ ErrorCode zebFileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t&
   return 0;
 }
 
-void failZebWritesOn(uint16_t drive) {
+void failZebFilesOn(uint16_t drive) {
+  if (reader.mode != ZebOpenFile::closed && reader.drive.number == drive) reader.mediumChanged = true;
   if (writer.mode == ZebOpenFile::closed || writer.drive.number != drive) return;
   writer.failed = true;
   writer.mediumChanged = true;

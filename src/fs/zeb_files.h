@@ -31,7 +31,7 @@ struct ZebOpenFile {
   bool entryNew = false;          // entryPlace is a free entry the file has not written yet
   bool created = false;           // made by a create: a new file, not one added to
   bool failed = false;            // the disk or directory filled up, or the medium changed
-  bool mediumChanged = false;     // the medium was changed under the file: nothing more is written
+  bool mediumChanged = false;     // the medium was changed under the file: nothing more is moved
   int32_t openedSize = 0;         // the size on the disk when opened; a cut may go back to here
   uint16_t ownLastBlock = 0;      // the block at the file's end on the disk (partial, or empty)
   BlockBuffer data;               // the block being read, or the partial block being written
@@ -60,7 +60,8 @@ ErrorCode zebFileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t&
 // Both files are closed without a word to the disk (the layer starts afresh).
 void forgetZebFiles();
 
-// The medium of the drive changed: a file being written there must not go on writing.
-void failZebWritesOn(uint16_t drive);
+// The medium of the drive changed: a file being written there must not go on writing, and a
+// file being read there must not go on reading (its entries may name other files' blocks now).
+void failZebFilesOn(uint16_t drive);
 
 }  // namespace zebsh
