@@ -143,5 +143,24 @@ TEST(DamagedParameters, FuzzerInputWithInconsistentGeometryReadsNothing) {
       host, [] { fileCreate("A:NEW.DAT", 0); }, "create");
 }
 
+// Parameters that agree with each other but count in sectors of 128 bytes on a medium of 512:
+// nothing in them shows the damage, so the layer asks for 128 sectors per 16 KiB block. The drive
+// finds no sectors of that size; every transfer fails, and nothing lands anywhere.
+TEST(DamagedParameters, SectorsOfTheWrongSizeAreNeverMoved) {
+  const std::vector<uint8_t> input = {0x83, 0x04, 0x00, 0x07, 0x7F, 0x0F, 0x14, 0x00, 0xFF,
+                                      0x01, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE5};
+  FakeHost host;
+  layOutAsTheFuzzerDoes(host, input);
+  const std::vector<uint8_t> image = host.rawImage(0);
+  host.keys.assign(50, 'i');
+  SearchRecord record;
+  findFirst("A:*.*", 0, record);  // what Ignore leaves in the buffer may look like entries
+  const FileHandle h = fileCreate("A:NEW.DAT", 0);
+  if (h >= 0) fileClose(h);
+  EXPECT_NE(host.console().find("Sector not found reading drive A"), std::string::npos);
+  EXPECT_EQ(host.rawImage(0), image);
+  EXPECT_FALSE(host.keysRanOut);
+}
+
 }  // namespace
 }  // namespace zebsh

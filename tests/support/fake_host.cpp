@@ -500,6 +500,10 @@ void FakeHost::excludeDrive(uint16_t drive) {
 uint16_t FakeHost::transfer(Drive& d, bool write, const host::IoRequest& r) {
   const FakeGeometry& g = d.geometry;
   if (write && d.writeProtected) return 0x0002;
+  // The drive moves sectors of the size on its medium: a request counted in sectors of another
+  // size (its record damaged) finds none, as a controller set for the wrong size would.
+  if (segment(systemSegment)[parametersOffset(r.drive) + host::dpSectorShift] != shiftOf(g.sectorSize))
+    return 0x0401;
   for (uint32_t i = 0; i < r.sectorCount; ++i) {
     const uint32_t index = static_cast<uint32_t>(r.track) * g.sectorsPerTrack + r.sector + i;
     const uint32_t track = index / g.sectorsPerTrack;
