@@ -503,11 +503,16 @@ void abandonZebFiles() {
     ZebOpenFile& file;
     ~CloseOnExit() { file.mode = ZebOpenFile::closed; }
   } closing{writer};
-  if (!writer.created || writer.mediumChanged) return;
+  if (writer.mediumChanged || !(writer.created || writer.changed)) return;
   // Classifying the drive again notices a medium changed since the command (that marks the
   // writer) and makes sure the drive still holds ZEB media.
   if (classifyDrive(writer.drive.number) != zebMedium || writer.mediumChanged) return;
-  deleteEntries(writer.drive, fileName(writer), writer.user);
+  if (writer.created) {
+    deleteEntries(writer.drive, fileName(writer), writer.user);
+  } else {
+    // A file being added to ends again where it ended before the additions.
+    cutOnDisk(writer.drive, fileName(writer), writer.user, writer.openedSize);
+  }
 }
 
 }  // namespace zebsh

@@ -276,7 +276,7 @@ TEST(ZebStamps, ANewEntryGetsItsWholeSlotAndOtherSlotsStayAsTheyWere) {
   EXPECT_EQ(after[10], 0);
 }
 
-TEST(ZebAbandon, ANewFileCutShortGoesAndOthersStay) {
+TEST(ZebAbandon, ANewFileCutShortGoesAndAFileAddedToIsCutBack) {
   FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());
   writeWholeFile("A:OLD", patternBytes(3000, 1));
@@ -293,12 +293,16 @@ TEST(ZebAbandon, ANewFileCutShortGoesAndOthersStay) {
   diskFreeSpace(1, available, bytesPerSector, total);
   EXPECT_EQ(available, freeBefore);
 
-  // A file that was being added to is not the layer's to delete.
+  // A file that was being added to ends where it ended before, though a full entry of the
+  // additions had gone to the disk.
   ASSERT_EQ(fileOpen("A:OLD", 1), zebWriterHandle);
   fileSeek(zebWriterHandle, 0, 2);
-  ASSERT_EQ(fileWrite(zebWriterHandle, bytes.data(), 100), 100);
+  ASSERT_EQ(fileWrite(zebWriterHandle, bytes.data(), 20000), 20000);
   abandonZebFiles();
   EXPECT_EQ(readWholeFile("A:OLD"), patternBytes(3000, 1));
+  EXPECT_EQ(sizeOf("A:OLD"), 3000u);
+  diskFreeSpace(1, available, bytesPerSector, total);
+  EXPECT_EQ(available, freeBefore);
 
   // Nor is anything on a medium that changed meanwhile.
   ASSERT_EQ(fileCreate("A:NEW", 0), zebWriterHandle);
