@@ -12,6 +12,10 @@ constexpr uint8_t allowFail = 0x08;
 constexpr uint8_t allowRetry = 0x10;
 constexpr uint8_t allowIgnore = 0x20;
 
+constexpr uint8_t directionRead = 0;
+constexpr uint8_t directionWrite = 1;
+constexpr uint8_t noServer = 0xFF;
+
 // error is an ErrorCode (negative); direction bit 0 set for writing; server FFh for none.
 DeviceAnswer reportDeviceError(int16_t error, uint8_t allowed, uint8_t drive, uint8_t direction,
                                uint8_t server);

@@ -145,7 +145,7 @@ ErrorCode removeDirectory(const char* path) {
 }
 
 void resetFileAccess() {
-  abandonZebFiles();
+  forgetZebFiles();
   forgetAllBlocks();
 }
 

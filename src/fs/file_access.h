@@ -90,8 +90,12 @@ ErrorCode currentDirectory(uint16_t drive, char* buffer);
 ErrorCode makeDirectory(const char* path);
 ErrorCode removeDirectory(const char* path);
 
-// Forgets any ZEB file a command left open (after Abort or Ctrl-Break), writing nothing. The
-// head of the turn calls it after undoing the previous command's redirections.
+// Forgets any ZEB file a command left open (after Abort or Ctrl-Break). A new file whose writing
+// was cut short is deleted, as a DOS destination is: its entries would otherwise show it as a
+// finished file of the bytes recorded so far. A file that was being added to is cut back to
+// where it ended before the additions. Nothing else is written, and nothing on a medium that
+// changed meanwhile. The head of the turn calls it after undoing the previous command's
+// redirections; a device error on the way is settled there like any other.
 void abandonZebFiles();
 
 // Back to the start state: no ZEB file open, empty block buffers and cache.

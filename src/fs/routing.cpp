@@ -2,10 +2,12 @@
 
 #include <cstddef>
 
+#include "fs/device_error.h"
 #include "fs/host_memory.h"
 #include "fs/zeb_blocks.h"
 #include "fs/zeb_files.h"
 #include "host/host.h"
+#include "shell/recovery.h"
 
 namespace zebsh {
 
@@ -15,6 +17,7 @@ ZebDrive lastZebDrive;
 
 constexpr uint16_t notZebMark = 0xFFFE;
 constexpr uint16_t markedDrives = 16;
+constexpr ErrorCode badMediaType = -26;
 
 // Bit i set: the process keeps drive i (A to P) away from ZEB handling.
 uint16_t excludedDriveMask() {
@@ -41,23 +44,29 @@ MediaKind classifyDrive(uint16_t drive) {
   if (host::native().servingDrive(static_cast<uint8_t>(drive)) != drive) return dosMedium;
   if (drive < markedDrives && (excludedDriveMask() & (1u << drive)) != 0) return dosMedium;
   const uint16_t segment = host::native().systemDataSegment();
-  const uint16_t header = selectZebDrive(drive);
-  HostMemory system(segment);
-  if (system.byte(static_cast<uint16_t>(header + host::dhMediaChanged)) != 0) {
-    noteMediaChange(drive);
-    system.setByte(static_cast<uint16_t>(header + host::dhMediaChanged), 0);
+  for (;;) {
+    const uint16_t header = selectZebDrive(drive);
+    HostMemory system(segment);
+    if (system.byte(static_cast<uint16_t>(header + host::dhMediaChanged)) != 0) {
+      noteMediaChange(drive);
+      system.setByte(static_cast<uint16_t>(header + host::dhMediaChanged), 0);
+    }
+    const uint16_t parameters = system.word(static_cast<uint16_t>(header + host::dhParameters));
+    if ((system.word(parameters) & ~1u) == notZebMark) return dosMedium;
+    if (readDriveParameters(segment, parameters, drive, lastZebDrive)) break;
+    // Parameters the layer cannot work on safely make the medium unreadable, like a disk of a
+    // format the drive does not know: nothing on it is touched. Retry selects the drive again.
+    const DeviceAnswer answer =
+        reportDeviceError(badMediaType, allowRetry, static_cast<uint8_t>(drive), directionRead, noServer);
+    if (answer == answerAbort) raiseRecovery(Abort);
   }
-  const uint16_t parameters = system.word(static_cast<uint16_t>(header + host::dhParameters));
-  if ((system.word(parameters) & ~1u) == notZebMark) return dosMedium;
-  // Parameters the layer cannot work on safely leave the drive to DOS, which then reports on it.
-  if (!readDriveParameters(segment, parameters, drive, lastZebDrive)) return dosMedium;
   host::native().resetDrives(drive < markedDrives ? static_cast<uint16_t>(1u << drive) : 0);
   return zebMedium;
 }
 
 void noteMediaChange(uint16_t drive) {
   forgetAllBlocks();
-  failZebWritesOn(drive);
+  failZebFilesOn(drive);
 }
 
 const char* zebNameInRoot(const char* rest) {

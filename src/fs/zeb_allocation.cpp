@@ -10,6 +10,8 @@ namespace zebsh {
 
 void AllocationVector::clear() { std::memset(bits_, 0, sizeof bits_); }
 
+void AllocationVector::markAll() { std::memset(bits_, 0xFF, sizeof bits_); }
+
 void AllocationVector::markBlock(uint16_t block) {
   const uint16_t index = static_cast<uint16_t>(block >> 3);
   if (index >= byteCount) {
@@ -55,22 +57,56 @@ uint16_t markEntryBlocks(const uint8_t* entry, const ZebDrive& d, AllocationVect
   return count;
 }
 
+namespace {
+
+// Calls visit(entry) for every entry of a file of any user, in directory order. False when the
+// read of a directory block was ignored: its entries are then not the directory's.
+template <typename Visit>
+bool forEveryFileEntry(const ZebDrive& d, Visit visit) {
+  const uint16_t size = d.blockSize();
+  const uint16_t directory = d.directoryBlocks();
+  bool complete = true;
+  for (uint16_t block = 0; block < directory; ++block) {
+    readZebBlock(d, block, directoryBuffer());
+    if (directoryBuffer().readIgnored()) complete = false;
+    for (uint16_t offset = 0; offset < size; offset = static_cast<uint16_t>(offset + entrySize)) {
+      const uint8_t* entry = directoryBuffer().bytes + offset;
+      if (entry[entryUser] < firstNonFileUser) visit(entry);
+    }
+  }
+  return complete;
+}
+
+bool namedAsDirectory(const ZebDrive& d, uint16_t block) {
+  if (block < d.directoryBlocks()) return true;
+  return block < 16 && (d.directoryAllocation[block >> 3] & (0x80 >> (block & 7))) != 0;
+}
+
+}  // namespace
+
 void buildAllocation(const ZebDrive& d, AllocationVector& vector) {
   vector.clear();
   for (uint16_t block = 0; block < 16; ++block) {
-    if (d.directoryAllocation[block >> 3] & (0x80 >> (block & 7))) vector.markBlock(block);
+    if (namedAsDirectory(d, block)) vector.markBlock(block);
   }
   // Parameters that name too few directory blocks must never let a file take one.
   const uint16_t directory = d.directoryBlocks();
   for (uint16_t block = 0; block < directory; ++block) vector.markBlock(block);
-  const uint16_t size = d.blockSize();
-  for (uint16_t block = 0; block < directory; ++block) {
-    readZebBlock(d, block, directoryBuffer());
-    for (uint16_t offset = 0; offset < size; offset = static_cast<uint16_t>(offset + entrySize)) {
-      const uint8_t* entry = directoryBuffer().bytes + offset;
-      if (entry[entryUser] < firstNonFileUser) markEntryBlocks(entry, d, &vector);
+  const bool complete =
+      forEveryFileEntry(d, [&](const uint8_t* entry) { markEntryBlocks(entry, d, &vector); });
+  // A directory block that could not be read may name any block: none counts as free.
+  if (!complete) vector.markAll();
+}
+
+bool soleDataBlock(const ZebDrive& d, uint16_t block) {
+  if (block == 0 || block > d.highestBlock || namedAsDirectory(d, block)) return false;
+  uint32_t claims = 0;
+  const bool complete = forEveryFileEntry(d, [&](const uint8_t* entry) {
+    for (uint8_t slot = 0; slot < d.mapSlots(); ++slot) {
+      if (mapBlock(entry, d, slot) == block) ++claims;
     }
-  }
+  });
+  return complete && claims == 1;
 }
 
 }  // namespace zebsh

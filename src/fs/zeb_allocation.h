@@ -13,6 +13,7 @@ class AllocationVector {
   static constexpr uint16_t byteCount = 2000;  // blocks 0 to 15999
 
   void clear();
+  void markAll();
   // A block number the vector cannot hold is reported with the warning line and left alone.
   void markBlock(uint16_t block);
   bool isMarked(uint16_t block) const;
@@ -29,7 +30,13 @@ class AllocationVector {
 uint16_t markEntryBlocks(const uint8_t* entry, const ZebDrive& drive, AllocationVector* marks);
 
 // The vector of the whole medium: the directory's blocks (those the drive parameters name and
-// every block the directory really takes) and every block of every file of any user.
+// every block the directory really takes) and every block of every file of any user. When the
+// read of a directory block was ignored, every block counts as in use.
 void buildAllocation(const ZebDrive& drive, AllocationVector& vector);
+
+// True when the block is a data block of the medium (after the directory, within the highest
+// block) and exactly one block-map slot of all the directory's file entries names it (false
+// too when a directory block could not be read).
+bool soleDataBlock(const ZebDrive& drive, uint16_t block);
 
 }  // namespace zebsh

@@ -55,9 +55,6 @@ uint16_t callDiskEntry(uint16_t function, uint16_t cx, const host::IoRequest* re
   return host::native().diskEntry(function, cx, 0, request);
 }
 
-constexpr uint8_t directionRead = 0;
-constexpr uint8_t directionWrite = 1;
-constexpr uint8_t noServer = 0xFF;
 constexpr ErrorCode sectorNotFound = -27;
 
 // One attempt at moving the block; 0 or the ErrorCode of the failure. A block whose sectors lie
@@ -76,11 +73,12 @@ ErrorCode transferBlock(uint16_t function, const ZebDrive& d, uint16_t block, Bl
   return mapHostStatus(callDiskEntry(function, d.number, &request));
 }
 
-// Repeats the transfer while the user answers Retry; false when the answer was Ignore.
-bool transferWithDialogue(uint16_t function, const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
-  const uint8_t direction = function == host::diskWrite ? directionWrite : directionRead;
+// Repeats the attempt while the user answers Retry; false when the answer was Ignore. error
+// receives the failure the user last answered.
+template <typename Attempt>
+bool settleWithDialogue(const ZebDrive& d, uint8_t direction, ErrorCode& error, Attempt attempt) {
   for (;;) {
-    const ErrorCode error = transferBlock(function, d, block, buffer);
+    error = attempt();
     if (error == 0) return true;
     const DeviceAnswer answer = reportDeviceError(error, allowRetry | allowIgnore,
                                                   static_cast<uint8_t>(d.number), direction, noServer);
@@ -161,7 +159,12 @@ void readZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
   // The marker names the block even when the user ignores a failed read, so reading the same
   // block again gives the same buffer without asking the disk again.
   buffer.setHeld(d.number, block);
-  if (!transferWithDialogue(host::diskRead, d, block, buffer)) return;
+  ErrorCode error = 0;
+  if (!settleWithDialogue(d, directionRead, error,
+                          [&] { return transferBlock(host::diskRead, d, block, buffer); })) {
+    buffer.setReadIgnored(error);
+    return;
+  }
   if (uint8_t* cached = cache.slot(d, block); cached != nullptr) {
     std::memcpy(cached, buffer.bytes, size);
     cache.valid[block] = true;
@@ -170,13 +173,34 @@ void readZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
 
 void writeZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
   dropSizeIndex();
+  ErrorCode error = 0;
+  // Written back, the bytes of an ignored read would land over entries or data no one has seen.
+  if (buffer.holds(d.number, block) && buffer.readIgnored()) {
+    settleWithDialogue(d, directionWrite, error, [&] { return buffer.ignoredError(); });
+    return;
+  }
+  forgetBlock(d.number, block, &buffer);
+  buffer.setHeld(d.number, block);
+  // A write left by Abort never reached the disk: neither the cache nor the buffer may go on
+  // showing its bytes as the block's, or a later change would write them after all.
+  struct ForgetUnlessSettled {
+    const ZebDrive& drive;
+    uint16_t block;
+    BlockBuffer& buffer;
+    bool settled = false;
+    ~ForgetUnlessSettled() {
+      if (settled) return;
+      if (cache.slot(drive, block) != nullptr) cache.valid[block] = false;
+      buffer.forget();
+    }
+  } unlessSettled{d, block, buffer};
+  settleWithDialogue(d, directionWrite, error,
+                     [&] { return transferBlock(host::diskWrite, d, block, buffer); });
+  unlessSettled.settled = true;
   if (uint8_t* cached = cache.slot(d, block); cached != nullptr) {
     std::memcpy(cached, buffer.bytes, d.blockSize());
     cache.valid[block] = true;
   }
-  forgetBlock(d.number, block, &buffer);
-  buffer.setHeld(d.number, block);
-  transferWithDialogue(host::diskWrite, d, block, buffer);
 }
 
 }  // namespace zebsh

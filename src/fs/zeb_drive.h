@@ -37,7 +37,8 @@ struct ZebDrive {
 // Copies the DriveParameters found at offset of the host segment. False when the values do not
 // describe a medium the layer can work on without overrunning its buffers, its allocation
 // vector or a block map: block size 1 to 16 KiB, sectors no larger than blocks, at most 16000
-// blocks, a directory of at least one block that fits the medium, and an extent mask that
+// blocks, a directory of whole blocks (at least one) that fits the medium and whose blocks the
+// allocation bits name, every block on a track the host can address, and an extent mask that
 // fills exactly one block map.
 bool readDriveParameters(uint16_t segment, uint16_t offset, uint16_t drive, ZebDrive& out);
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fs/device_error.h"
 #include "fs/error_codes.h"
 #include "fs/zeb_names.h"
 #include "fs/zeb_search.h"
+#include "shell/recovery.h"
 #include "shell/shell_state.h"
 
 namespace zebsh {
@@ -49,13 +51,21 @@ DosStamp stampAt(const ZebDrive& d, const DirectoryPlace& place) {
   return readStamp(directoryBuffer().bytes, place.offset);
 }
 
-// Writes the working entry to its place; with a stamp, the entry's update stamp too.
-void writeEntry(const ZebOpenFile& file, const DosStamp* stamp = nullptr) {
+// Writes the working entry to its place. An entry written to a free place for the first time
+// gets its whole stamp slot, so that no byte of the slot keeps what the free place held.
+void writeEntry(ZebOpenFile& file) {
   BlockBuffer& dir = directoryBuffer();
   readZebBlock(file.drive, file.entryPlace.block, dir);
   std::memcpy(dir.bytes + file.entryPlace.offset, file.entry, entrySize);
-  if (stamp != nullptr) writeStamp(dir.bytes, file.entryPlace.offset, *stamp);
+  if (file.entryNew) writeNewEntryStamps(dir.bytes, file.entryPlace.offset, clockStamp());
+  file.entryNew = false;
   writeZebBlock(file.drive, file.entryPlace.block, dir);
+}
+
+// The file's next entry goes to the first free place; false when the directory is full.
+bool takeFreeEntry(ZebOpenFile& file) {
+  file.entryNew = findFreeEntry(file.drive, file.entryPlace);
+  return file.entryNew;
 }
 
 void clearMapFrom(uint8_t* entry, const ZebDrive& d, uint16_t slot) {
@@ -79,11 +89,15 @@ void completeEntry(ZebOpenFile& file, int32_t extent, int32_t bytesInExtent) {
 // Gives the file a free block for the slot and writes the block buffer to it. The first block
 // attached after the end was taken up goes in the slot of the block the file had at its end
 // (its partial last block, or the empty one after full ones); on a full disk that old block is
-// written over in place, as it holds nothing but the file's own bytes.
+// written over in place, as it holds nothing but the file's own bytes. A damaged map may name a
+// directory block or another file's block there: that one is never written, the disk counts as
+// full.
 bool attachNewBlock(ZebOpenFile& file, uint16_t slot) {
   uint16_t block = file.allocation.findFreeBlock(file.drive);
   if (block != 0) file.allocation.markBlock(block);
-  if (block == 0) block = file.ownLastBlock;
+  if (block == 0 && file.ownLastBlock != 0 && soleDataBlock(file.drive, file.ownLastBlock)) {
+    block = file.ownLastBlock;
+  }
   file.ownLastBlock = 0;
   if (block == 0) return false;
   setMapBlock(file.entry, file.drive, static_cast<uint8_t>(slot), block);
@@ -99,7 +113,7 @@ bool storeFullBlock(ZebOpenFile& file, const BlockPosition& at) {
   completeEntry(file, at.extent, logicalExtentSize);
   writeEntry(file);
   clearMapFrom(file.entry, file.drive, 0);
-  return findFreeEntry(file.drive, file.entryPlace);
+  return takeFreeEntry(file);
 }
 
 void writeUpdateStamp(ZebOpenFile& file) {
@@ -174,6 +188,8 @@ void startFile(ZebOpenFile& file, const ZebDrive& d, const uint8_t* name, int16_
   file.stampGiven = false;
   file.changed = false;
   file.entryPlaceNeeded = false;
+  file.entryNew = false;
+  file.created = false;
   file.failed = false;
   file.mediumChanged = false;
   file.openedSize = 0;
@@ -194,6 +210,8 @@ void cutOnDisk(const ZebDrive& d, const uint8_t* name, uint8_t user, int32_t siz
   uint8_t pattern[zebNameLength];
   std::memcpy(pattern, name, sizeof pattern);
   forEachMatch(pattern, d, searchSystemFiles, user, [&](const DirectoryPlace& place, uint8_t* entry) {
+    uint8_t before[entrySize];
+    std::memcpy(before, entry, entrySize);
     const int32_t number = entry[entryExtent] & ~d.extentMask;
     if (number > endEntry) {
       entry[entryUser] = userFree;
@@ -203,6 +221,19 @@ void cutOnDisk(const ZebDrive& d, const uint8_t* name, uint8_t user, int32_t siz
     } else {
       entry[entryByteCount] = static_cast<uint8_t>(size % recordSize);
     }
+    // An entry that already ends there is left alone: nothing is written for it (an append that
+    // never reached a write-protected disk leaves nothing to undo there).
+    if (std::memcmp(before, entry, entrySize) != 0) writeZebBlock(d, place.block, directoryBuffer());
+    return true;
+  });
+}
+
+// Frees every entry of the name and user.
+void deleteEntries(const ZebDrive& d, const uint8_t* name, uint8_t user) {
+  uint8_t pattern[zebNameLength];
+  std::memcpy(pattern, name, sizeof pattern);
+  forEachMatch(pattern, d, searchSystemFiles, user, [&](const DirectoryPlace& place, uint8_t* entry) {
+    entry[entryUser] = userFree;
     writeZebBlock(d, place.block, directoryBuffer());
     return true;
   });
@@ -247,6 +278,19 @@ bool cutAtPosition(ZebOpenFile& file) {
   return true;
 }
 
+// The medium of a file being read changed under it: the blocks its entries name may hold other
+// files' bytes now, and the file as it was opened is gone. Like a floppy taken out of the drive,
+// the medium is not ready; nothing can bring the old one back, so only Abort is offered.
+[[noreturn]] void refuseChangedMedium(const ZebOpenFile& file) {
+  constexpr ErrorCode notReady = -21;
+  for (;;) {
+    if (reportDeviceError(notReady, 0, static_cast<uint8_t>(file.drive.number), directionRead, noServer) ==
+        answerAbort) {
+      raiseRecovery(Abort);
+    }
+  }
+}
+
 // Opens an existing file for writing; new bytes go at its end, or at a cut before it.
 FileHandle openForAppend(const ZebDrive& d, const uint8_t* name, const DirectoryPlace& found) {
   if (entryAttributes(name) & attrReadOnly) return accessDenied;
@@ -283,6 +327,7 @@ bool loadExtent(ZebOpenFile& file, int32_t extent) {
                  if ((entry[entryExtent] & ~file.drive.extentMask) != wanted) return true;
                  std::memcpy(file.entry, entry, entrySize);
                  file.entryPlace = place;
+                 file.entryNew = false;
                  file.extentHeld = wanted;
                  found = true;
                  return false;
@@ -327,11 +372,15 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   ZebOpenFile& file = writer;
   startFile(file, d, pattern, ZebOpenFile::writing);
   file.entryPlace = place;
-  file.changed = true;
+  file.entryNew = true;
   file.stamp = clockStamp();
-  // Stamped at once, in the same block: a file left unclosed (its command abandoned) shows when
-  // it was made, not the stamp its place held before.
-  writeEntry(file, &file.stamp);
+  // Written with its stamps at once: a file left unclosed (its command abandoned) shows when it
+  // was made, not the stamp its place held before.
+  writeEntry(file);
+  // Only an entry that reached the disk is a file to be cleared away if its command is
+  // abandoned; a create left by Abort made nothing.
+  file.created = true;
+  file.changed = true;
   buildAllocation(d, file.allocation);
   return zebWriterHandle;
 }
@@ -348,6 +397,7 @@ int32_t zebFileRead(FileHandle handle, void* buffer, uint16_t count) {
   ZebOpenFile* file = openFileOf(handle);
   if (file == nullptr) return invalidHandle;
   if (file->mode != ZebOpenFile::reading) return accessDenied;
+  if (file->mediumChanged) refuseChangedMedium(*file);
   auto* out = static_cast<uint8_t*>(buffer);
   const ZebDrive& d = file->drive;
   uint32_t done = 0;
@@ -385,7 +435,7 @@ int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count) {
     return 0;
   }
   if (file->entryPlaceNeeded) {
-    if (!findFreeEntry(file->drive, file->entryPlace)) {
+    if (!takeFreeEntry(*file)) {
       file->failed = true;
       return 0;
     }
@@ -438,15 +488,37 @@ ErrorCode zebFileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t&
   return 0;
 }
 
-void failZebWritesOn(uint16_t drive) {
+void failZebFilesOn(uint16_t drive) {
+  if (reader.mode != ZebOpenFile::closed && reader.drive.number == drive) reader.mediumChanged = true;
   if (writer.mode == ZebOpenFile::closed || writer.drive.number != drive) return;
   writer.failed = true;
   writer.mediumChanged = true;
 }
 
-void abandonZebFiles() {
+void forgetZebFiles() {
   reader.mode = ZebOpenFile::closed;
   writer.mode = ZebOpenFile::closed;
+}
+
+void abandonZebFiles() {
+  reader.mode = ZebOpenFile::closed;
+  if (writer.mode == ZebOpenFile::closed) return;
+  // The writer is closed however this ends, also when a dialogue on the way is answered with
+  // Abort: the next turn must not try again.
+  struct CloseOnExit {
+    ZebOpenFile& file;
+    ~CloseOnExit() { file.mode = ZebOpenFile::closed; }
+  } closing{writer};
+  if (writer.mediumChanged || !(writer.created || writer.changed)) return;
+  // Classifying the drive again notices a medium changed since the command (that marks the
+  // writer) and makes sure the drive still holds ZEB media.
+  if (classifyDrive(writer.drive.number) != zebMedium || writer.mediumChanged) return;
+  if (writer.created) {
+    deleteEntries(writer.drive, fileName(writer), writer.user);
+  } else {
+    // A file being added to ends again where it ended before the additions.
+    cutOnDisk(writer.drive, fileName(writer), writer.user, writer.openedSize);
+  }
 }
 
 }  // namespace zebsh

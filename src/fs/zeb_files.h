@@ -28,8 +28,10 @@ struct ZebOpenFile {
   bool stampGiven = false;        // set through fileDateTime
   bool changed = false;           // bytes were written, so close must complete the entries
   bool entryPlaceNeeded = false;  // the entry of the end has no directory place yet
+  bool entryNew = false;          // entryPlace is a free entry the file has not written yet
+  bool created = false;           // made by a create: a new file, not one added to
   bool failed = false;            // the disk or directory filled up, or the medium changed
-  bool mediumChanged = false;     // the medium was changed under the file: nothing more is written
+  bool mediumChanged = false;     // the medium was changed under the file: nothing more is moved
   int32_t openedSize = 0;         // the size on the disk when opened; a cut may go back to here
   uint16_t ownLastBlock = 0;      // the block at the file's end on the disk (partial, or empty)
   BlockBuffer data;               // the block being read, or the partial block being written
@@ -55,7 +57,11 @@ int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count);
 int32_t zebFileSeek(FileHandle handle, int32_t offset, uint8_t origin);
 ErrorCode zebFileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t& date);
 
-// The medium of the drive changed: a file being written there must not go on writing.
-void failZebWritesOn(uint16_t drive);
+// Both files are closed without a word to the disk (the layer starts afresh).
+void forgetZebFiles();
+
+// The medium of the drive changed: a file being written there must not go on writing, and a
+// file being read there must not go on reading (its entries may name other files' blocks now).
+void failZebFilesOn(uint16_t drive);
 
 }  // namespace zebsh

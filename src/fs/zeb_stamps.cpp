@@ -1,5 +1,7 @@
 #include "fs/zeb_stamps.h"
 
+#include <cstring>
+
 #include "host/host.h"
 
 namespace zebsh {
@@ -11,6 +13,8 @@ constexpr uint16_t recordMask = 0x7F;
 constexpr uint16_t stampEntryOffset = 0x60;  // the fourth entry of a 128-byte record
 constexpr uint16_t updateStampOffset = 5;
 constexpr uint16_t slotSize = 10;
+constexpr uint16_t creationInSlot = 0;  // creation (or access) stamp
+constexpr uint16_t updateInSlot = 4;
 constexpr uint16_t daysPerCycle = 1461;  // four years from a leap year on
 constexpr uint16_t lastDosYear = 127;    // 1980 + 127 = 2107
 constexpr uint16_t lastValidYear = 119;  // dates up to 1980 + 119 are converted
@@ -87,15 +91,34 @@ DosStamp readStamp(const uint8_t* block, uint16_t offset) {
   return DosStamp{static_cast<uint16_t>(hour * 2048 + minute * 32), dosDateOfZebDay(day)};
 }
 
+namespace {
+
+void putStamp(uint8_t* s, uint16_t day, DosStamp stamp) {
+  s[0] = static_cast<uint8_t>(day & 0xFF);
+  s[1] = static_cast<uint8_t>(day >> 8);
+  s[2] = toBcd((stamp.time >> 11) & 0x1F);
+  s[3] = toBcd((stamp.time >> 5) & 0x3F);
+}
+
+}  // namespace
+
 void writeStamp(uint8_t* block, uint16_t offset, DosStamp stamp) {
   const std::optional<uint16_t> place = stampPlace(block, offset);
   const std::optional<uint16_t> day = zebDayOfDosDate(stamp.date);
   if (!place || !day) return;
-  uint8_t* s = block + *place;
-  s[0] = static_cast<uint8_t>(*day & 0xFF);
-  s[1] = static_cast<uint8_t>(*day >> 8);
-  s[2] = toBcd((stamp.time >> 11) & 0x1F);
-  s[3] = toBcd((stamp.time >> 5) & 0x3F);
+  putStamp(block + *place, *day, stamp);
+}
+
+void writeNewEntryStamps(uint8_t* block, uint16_t offset, DosStamp stamp) {
+  const std::optional<uint16_t> place = stampPlace(block, offset);
+  if (!place) return;
+  uint8_t* slot = block + *place - updateInSlot;
+  std::memset(slot, 0, slotSize);
+  // A clock outside what a day number can hold leaves both stamps zero: no stamp at all.
+  if (const std::optional<uint16_t> day = zebDayOfDosDate(stamp.date)) {
+    putStamp(slot + creationInSlot, *day, stamp);
+    putStamp(slot + updateInSlot, *day, stamp);
+  }
 }
 
 DosStamp clockStamp() {

@@ -27,6 +27,10 @@ DosStamp readStamp(const uint8_t* block, uint16_t offset);
 // Changes the block only (the caller writes it), and only when the directory carries stamps
 // and the date converts; otherwise the old stamp stays.
 void writeStamp(uint8_t* block, uint16_t offset, DosStamp stamp);
+// For an entry the layer has just made: its whole slot, creation and update stamp both the
+// given moment, the two bytes after them zero. Changes the block only, and only when the
+// directory carries stamps.
+void writeNewEntryStamps(uint8_t* block, uint16_t offset, DosStamp stamp);
 
 // The DOS clock's time and date as words.
 DosStamp clockStamp();

@@ -252,5 +252,34 @@ TEST_F(CopyZebTest, FullDirectoryStopsAtTheFileThatFindsNoEntry) {
   EXPECT_NE(harness.command("copy a:*.* d:").find(countLine(24)), std::string::npos);
 }
 
+TEST_F(CopyZebTest, ACopyAbandonedOnTheWayLeavesNoPartFile) {
+  // Writing a data block fails and the dialogue is answered with Abort. KEEP.BIN takes
+  // block 2, so block 3 is the new file's first (track 2, sector 24); block 21 comes after its
+  // first entry has filled and gone to the disk (track 8, sector 12).
+  const struct {
+    const char* what;
+    uint16_t track;
+    uint16_t sector;
+  } cases[] = {{"at the first block", 2, 24}, {"after a full entry", 8, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellHarness shell;
+    shell.addDosDrive('D');
+    shell.addZebDrive('A', "8in-sssd");
+    shell.writeHostFile('C', "keep.bin", patternBytes(1000, 2));
+    shell.writeHostFile('C', "new.bin", patternBytes(20000, 3));
+    EXPECT_EQ(shell.command("copy keep.bin a:"), countLine(1));
+    shell.config().zebDrives.back().options.faults.push_back({c.track, c.sector, 0x10, true, -1, false});
+    const RunResult result = shell.run("/C copy new.bin a:!copy a:new.bin d:", "a");
+    EXPECT_NE(result.output.find("Data error writing drive A"), std::string::npos) << result.output;
+    // The next command, after the head of its turn, finds no such file.
+    EXPECT_NE(result.output.find("Fil ikke fundet\r\n" + countLine(0)), std::string::npos) << result.output;
+    shell.config().zebDrives.back().options.faults.clear();
+    EXPECT_EQ(shell.command("copy a:new.bin d:"), "Fil ikke fundet\r\n" + countLine(0));
+    EXPECT_EQ(shell.command("copy a:keep.bin d:"), countLine(1));
+    EXPECT_EQ(shell.readHostFile('D', "keep.bin"), patternBytes(1000, 2));
+  }
+}
+
 }  // namespace
 }  // namespace zebsh::testing

@@ -2,12 +2,15 @@
 // mount, and copies between two images of different formats keep every byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fs/file_access.h"
 #include "layer_helpers.h"
 #include "platform_layer.h"
+#include "shell/recovery.h"
 #include "support/fake_host.h"
 #include "support/shell_harness.h"
 
@@ -78,6 +81,53 @@ TEST(PlatformImages, ADeviceErrorIsSettledOnTheConsole) {
             std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("Line one of the notes."), std::string::npos) << result.output;
+}
+
+// A read-only mount reading a file while another process deletes it and writes the disk anew:
+// the reader is never handed the new bytes (nor zeros for extents that vanished) as the file's.
+TEST(PlatformImages, AFileBeingReadWhileAnotherProcessChangesTheImageIsNotRead) {
+  const struct {
+    const char* what;
+    bool classifyAgain;  // another operation on the drive sees the change before the next read
+  } cases[] = {{"the next read", false}, {"an operation between", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ShellHarness harness;
+    const std::filesystem::path image = harness.addZebDrive('A', "8in-sssd");
+    const std::vector<uint8_t> bytes = patternBytes(20000, 4);
+    {
+      testing::PlatformLayer layer(harness);
+      testing::writeWholeFile("A:F.BIN", bytes);
+    }
+    harness.config().zebDrives.back().options.readOnly = true;
+    testing::PlatformLayer layer(harness);
+    const FileHandle h = fileOpen("A:F.BIN", 0);
+    ASSERT_EQ(h, zebFileHandle);
+    std::vector<uint8_t> buffer(4096);
+    ASSERT_EQ(fileRead(h, buffer.data(), 4096), 4096);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4096));
+
+    // Everything after the reserved tracks becomes E5h: the file is deleted, the disk blank.
+    {
+      std::fstream other(image, std::ios::binary | std::ios::in | std::ios::out);
+      other.seekp(0, std::ios::end);
+      const auto size = static_cast<std::size_t>(other.tellp());
+      other.seekp(2 * 26 * 128);
+      other << std::string(size - 2 * 26 * 128, '\xE5');
+    }
+    if (c.classifyAgain) {
+      EXPECT_EQ(fileAttributes("A:OTHER", 0, false), -2);
+    }
+    layer.type("a");
+    try {
+      fileRead(h, buffer.data(), 4096);
+      ADD_FAILURE() << "the read went on";
+    } catch (const RecoveryExit& exit) {
+      EXPECT_EQ(exit.code, Abort);
+    }
+    EXPECT_NE(layer.consoleOutput().find("Not ready error reading drive A\r\nAbort"), std::string::npos)
+        << layer.consoleOutput();
+  }
 }
 
 }  // namespace

@@ -33,4 +33,6 @@ PlatformLayer::~PlatformLayer() {
 
 std::string PlatformLayer::consoleOutput() const { return console_->output(); }
 
+void PlatformLayer::type(const std::string& keys) { console_->feed(keys); }
+
 }  // namespace zebsh::testing

@@ -21,6 +21,8 @@ class PlatformLayer {
   platform::Platform& platform() { return *platform_; }
   // Everything the console received.
   std::string consoleOutput() const;
+  // Keys for the console to serve from now on.
+  void type(const std::string& keys);
 
  private:
   platform::ScriptedConsole* console_ = nullptr;

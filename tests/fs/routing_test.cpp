@@ -52,28 +52,6 @@ TEST(ClassifyDrive, ZebOnlyWhenServedByItselfNotExcludedAndMarkedZeb) {
   EXPECT_EQ(classifyDrive(0), dosMedium);
 }
 
-TEST(ClassifyDrive, ParametersTheLayerCannotWorkWithLeaveTheDriveToDos) {
-  const struct {
-    uint16_t offset;
-    uint8_t value;
-  } cases[] = {
-      {host::dpBlockShift, 8},           // 32 KiB blocks
-      {host::dpBlockShift, 2},           // 512-byte blocks
-      {host::dpSectorShift, 4},          // sectors larger than blocks
-      {host::dpSectorsPerTrack, 0},      // no sectors
-      {host::dpExtentMask, 3},           // entry would hold more than its map
-      {host::dpHighestBlock + 1, 0x40},  // more blocks than the vector holds
-      {host::dpHighestEntry, 0x00},      // directory of less than a block
-  };
-  for (const auto& c : cases) {
-    FakeHost host;
-    host.addZebDrive(0, testing::sssd8Format());
-    if (c.offset == host::dpHighestEntry) host.patchParameters(0, host::dpHighestEntry + 1, 0);
-    host.patchParameters(0, c.offset, c.value);
-    EXPECT_EQ(classifyDrive(0), dosMedium) << c.offset << " " << int(c.value);
-  }
-}
-
 TEST(ClassifyDrive, SelectFailureAsksRetryUntilTheDriveAnswers) {
   FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());

@@ -203,6 +203,52 @@ TEST_F(ZebFaults, BlocksBeyondTheMediumGoThroughTheDialogue) {
   EXPECT_FALSE(host.keysRanOut);
 }
 
+// Every block named by more than one block-map slot of the directory's files.
+std::vector<uint16_t> blocksClaimedTwice(const FakeHost& host) {
+  std::vector<int> claims(256, 0);
+  std::vector<uint16_t> twice;
+  for (uint16_t i = 0; i < 64; ++i) {
+    const std::vector<uint8_t> e = host.entry(0, i);
+    if (e[0] >= 0x10) continue;
+    for (int slot = 0; slot < 16; ++slot) {
+      if (e[16 + slot] != 0 && ++claims[e[16 + slot]] == 2) twice.push_back(e[16 + slot]);
+    }
+  }
+  return twice;
+}
+
+TEST(ZebDirectoryFaults, AnIgnoredDirectoryReadIsNeverWrittenBackNorTrustedForFreeBlocks) {
+  // Block 0 holds the places of the first 24 files, block 1 those of the rest.
+  for (const uint16_t failingSector : {uint16_t{0}, uint16_t{8}}) {
+    SCOPED_TRACE(failingSector);
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format());
+    for (uint32_t i = 0; i < 30; ++i)
+      testing::writeWholeFile("A:F" + std::to_string(i), patternBytes(300, i));
+    host.addFault(0, {2, failingSector, false, 0x1001, -1});
+    host.setMediaChanged(0);
+    host.keys.assign(100, 'i');
+    try {
+      const FileHandle h = fileCreate("A:NEW.BIN", 0);
+      if (h >= 0) {
+        const std::vector<uint8_t> bytes = patternBytes(3000, 99);
+        fileWrite(h, bytes.data(), 3000);
+        fileClose(h);
+      }
+    } catch (const RecoveryExit&) {
+      ADD_FAILURE() << "the dialogue ran out of answers";
+    }
+    EXPECT_NE(host.console().find("Data error reading drive A"), std::string::npos);
+
+    host.clearFaults(0);
+    host.setMediaChanged(0);
+    for (uint32_t i = 0; i < 30; ++i) {
+      EXPECT_EQ(testing::readWholeFile("A:F" + std::to_string(i)), patternBytes(300, i)) << i;
+    }
+    EXPECT_EQ(blocksClaimedTwice(host), std::vector<uint16_t>{});
+  }
+}
+
 TEST(ZebMediaChange, AFileBeingWrittenStopsWhenItsMediumChanges) {
   FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());

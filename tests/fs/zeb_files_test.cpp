@@ -216,15 +216,15 @@ TEST(ZebStamps, CloseStampsTheClockOrTheGivenTime) {
   EXPECT_EQ(record.time(), time);
   EXPECT_EQ(record.date(), date);
 
-  // A file never closed (its command abandoned) carries the time it was made, not the stamp of
-  // the file that had its place before.
+  // A file not closed yet (on the disk as a process killed now would leave it) carries the
+  // time it was made, not the stamp of the file that had its place before.
   host.time = {8, 15, 0, 0};
   ASSERT_EQ(fileDelete("A:CLOCK"), 0);
   ASSERT_EQ(fileCreate("A:LEFT", 0), zebWriterHandle);
-  abandonZebFiles();
   ASSERT_EQ(findFirst("A:LEFT", 0, record), 0);
   EXPECT_EQ(record.time(), 8 << 11 | 15 << 5);
   EXPECT_EQ(record.date(), 10 << 9 | 1 << 5 | 31);
+  ASSERT_EQ(fileClose(zebWriterHandle), 0);
 
   // A date that does not convert leaves the old stamp.
   ASSERT_EQ(fileOpen("A:GIVEN", 2), zebWriterHandle);
@@ -233,6 +233,84 @@ TEST(ZebStamps, CloseStampsTheClockOrTheGivenTime) {
   EXPECT_EQ(fileClose(zebWriterHandle), 0);
   ASSERT_EQ(findFirst("A:GIVEN", 0, record), 0);
   EXPECT_EQ(record.date(), date);
+}
+
+TEST(ZebStamps, ANewEntryGetsItsWholeSlotAndOtherSlotsStayAsTheyWere) {
+  FakeHost host;
+  host.addZebDrive(0, testing::sssd8Format());
+  // Formatted as other tools do: the stamp entry's slots hold E5h until an entry is made.
+  std::vector<uint8_t> stampEntry(32, 0xE5);
+  stampEntry[0] = 0x21;
+  host.putEntry(0, 3, stampEntry);
+  host.time = {13, 45, 30, 0};
+  host.date = {1990, 1, 31, 3};
+  // Two entries (the second a further extent) in the first two places of the record.
+  writeWholeFile("A:TWO", patternBytes(16384 + 10, 1));
+  const uint16_t day = 12 * 365 + 3 + 31;
+  const std::vector<uint8_t> slot = {static_cast<uint8_t>(day & 0xFF),
+                                     static_cast<uint8_t>(day >> 8),
+                                     0x13,
+                                     0x45,
+                                     static_cast<uint8_t>(day & 0xFF),
+                                     static_cast<uint8_t>(day >> 8),
+                                     0x13,
+                                     0x45,
+                                     0,
+                                     0};
+  const std::vector<uint8_t> stamps = host.entry(0, 3);
+  EXPECT_EQ(std::vector<uint8_t>(stamps.begin() + 1, stamps.begin() + 11), slot);
+  EXPECT_EQ(std::vector<uint8_t>(stamps.begin() + 11, stamps.begin() + 21), slot);
+  EXPECT_EQ(std::vector<uint8_t>(stamps.begin() + 21, stamps.end()), std::vector<uint8_t>(11, 0xE5));
+
+  // Later changes keep the creation stamp and the two bytes after the update stamp.
+  host.time = {14, 0, 0, 0};
+  ASSERT_EQ(fileOpen("A:TWO", 1), zebWriterHandle);
+  fileSeek(zebWriterHandle, 0, 2);
+  ASSERT_EQ(fileWrite(zebWriterHandle, "x", 1), 1);
+  ASSERT_EQ(fileClose(zebWriterHandle), 0);
+  const std::vector<uint8_t> after = host.entry(0, 3);
+  EXPECT_EQ(std::vector<uint8_t>(after.begin() + 1, after.begin() + 5),
+            std::vector<uint8_t>(slot.begin(), slot.begin() + 4));
+  EXPECT_EQ(after[7], 0x14);
+  EXPECT_EQ(after[9], 0);
+  EXPECT_EQ(after[10], 0);
+}
+
+TEST(ZebAbandon, ANewFileCutShortGoesAndAFileAddedToIsCutBack) {
+  FakeHost host;
+  host.addZebDrive(0, testing::sssd8Format());
+  writeWholeFile("A:OLD", patternBytes(3000, 1));
+  const std::vector<uint8_t> bytes = patternBytes(20000, 2);
+  uint16_t available = 0, bytesPerSector = 0, total = 0;
+  diskFreeSpace(1, available, bytesPerSector, total);
+  const uint16_t freeBefore = available;
+
+  // A new file left open after a full first entry: its entries and blocks go.
+  ASSERT_EQ(fileCreate("A:NEW", 0), zebWriterHandle);
+  ASSERT_EQ(fileWrite(zebWriterHandle, bytes.data(), 20000), 20000);
+  abandonZebFiles();
+  EXPECT_EQ(testing::searchNames("A:*.*"), std::vector<std::string>{"OLD"});
+  diskFreeSpace(1, available, bytesPerSector, total);
+  EXPECT_EQ(available, freeBefore);
+
+  // A file that was being added to ends where it ended before, though a full entry of the
+  // additions had gone to the disk.
+  ASSERT_EQ(fileOpen("A:OLD", 1), zebWriterHandle);
+  fileSeek(zebWriterHandle, 0, 2);
+  ASSERT_EQ(fileWrite(zebWriterHandle, bytes.data(), 20000), 20000);
+  abandonZebFiles();
+  EXPECT_EQ(readWholeFile("A:OLD"), patternBytes(3000, 1));
+  EXPECT_EQ(sizeOf("A:OLD"), 3000u);
+  diskFreeSpace(1, available, bytesPerSector, total);
+  EXPECT_EQ(available, freeBefore);
+
+  // Nor is anything on a medium that changed meanwhile.
+  ASSERT_EQ(fileCreate("A:NEW", 0), zebWriterHandle);
+  ASSERT_EQ(fileWrite(zebWriterHandle, bytes.data(), 100), 100);
+  host.setMediaChanged(0);
+  const std::vector<uint8_t> image = host.rawImage(0);
+  abandonZebFiles();
+  EXPECT_EQ(host.rawImage(0), image);
 }
 
 TEST(ZebAppend, WritingContinuesAtTheEndAndKeepsTheContent) {
@@ -506,6 +584,52 @@ TEST(ZebLimits, OnAFullDiskAFileThatFillsItsBlocksGrowsIntoItsEmptyLastOne) {
     EXPECT_EQ(fileClose(zebWriterHandle), 0) << size;
     exact.insert(exact.end(), more.begin(), more.end());
     EXPECT_EQ(readWholeFile("A:EXACT"), exact) << size;
+  }
+}
+
+// Index of the first directory entry of user 0 with that 11-character name.
+uint16_t entryIndexOf(const FakeHost& host, const std::string& name11) {
+  for (uint16_t i = 0; i < 64; ++i) {
+    const std::vector<uint8_t> e = host.entry(0, i);
+    if (e[0] == 0 && std::string(e.begin() + 1, e.begin() + 12) == name11) return i;
+  }
+  ADD_FAILURE() << name11 << " has no entry";
+  return 0;
+}
+
+TEST(ZebLimits, OnAFullDiskADamagedMapNeverLetsAFileWriteOverABlockNotItsOwn) {
+  // F1.TXT's last slot names a block that is not its own: one of OTHER.BIN's, or a directory
+  // block. F1's real last block is put into OTHER's map, so the disk stays full.
+  const struct {
+    const char* what;
+    bool directoryBlock;
+  } cases[] = {{"another file's block", false}, {"a directory block", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format(), {}, false);
+    writeWholeFile("A:F1.TXT", patternBytes(2100, 1));
+    writeWholeFile("A:OTHER.BIN", patternBytes(3000, 2));
+    fillTheDisk();
+    const uint16_t f1 = entryIndexOf(host, "F1      TXT");
+    const uint16_t other = entryIndexOf(host, "OTHER   BIN");
+    std::vector<uint8_t> f1Entry = host.entry(0, f1);
+    std::vector<uint8_t> otherEntry = host.entry(0, other);
+    const uint8_t victim = c.directoryBlock ? 1 : otherEntry[16];
+    otherEntry[16 + 3] = f1Entry[16 + 2];
+    f1Entry[16 + 2] = victim;
+    host.putEntry(0, f1, f1Entry);
+    host.putEntry(0, other, otherEntry);
+    host.setMediaChanged(0);
+    const std::vector<uint8_t> victimBefore = host.block(0, victim);
+
+    ASSERT_EQ(fileOpen("A:F1.TXT", 1), zebWriterHandle);
+    fileSeek(zebWriterHandle, 0, 2);
+    const std::vector<uint8_t> more = patternBytes(100, 3);
+    EXPECT_EQ(fileWrite(zebWriterHandle, more.data(), 100), 100);
+    EXPECT_EQ(fileClose(zebWriterHandle), -5);  // as on a full disk
+    EXPECT_EQ(host.block(0, victim), victimBefore);
+    EXPECT_EQ(readWholeFile("A:OTHER.BIN"), patternBytes(3000, 2));
   }
 }
 

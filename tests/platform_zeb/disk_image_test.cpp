@@ -347,6 +347,34 @@ TEST_F(ZebDiskImageTest, DirectorySectorsAreKeptUntilTheFileIsSeenChanged) {
   EXPECT_EQ(asString(buffer.data(), 5), "other");
 }
 
+TEST_F(ZebDiskImageTest, AReadOfAnImageChangedByAnotherProcessIsNotReadyUntilTheNextSelect) {
+  const std::string file = formattedImage("8in-sssd");
+  ZebDriveOptions options = driveOn(file, "8in-sssd");
+  options.readOnly = true;
+  ZebDiskImage image(options);
+  ASSERT_EQ(image.mount(), "");
+  // The image was written a moment ago: the select waits until a later change must show in
+  // its modification time.
+  ASSERT_EQ(image.select(), 0);
+  EXPECT_GE(std::filesystem::file_time_type::clock::now() - std::filesystem::last_write_time(file),
+            std::chrono::milliseconds(50));
+  std::vector<uint8_t> back(128);
+  ASSERT_EQ(image.read(2, 0, 1, back.data()), statusOk);
+
+  // Another process rewrites a sector in place.
+  {
+    std::fstream other(file, std::ios::binary | std::ios::in | std::ios::out);
+    other.seekp(static_cast<std::streamoff>(sectorOffset(image.geometry(), sssdOrder(), 2, 0)));
+    other << "changed";
+  }
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(image.read(2, 0, 1, back.data()), statusError(biosNotReady)) << i;
+  EXPECT_EQ(back, std::vector<uint8_t>(128, 0xE5));
+  ASSERT_EQ(image.select(), 0);
+  EXPECT_TRUE(image.mediaChanged());
+  ASSERT_EQ(image.read(2, 0, 1, back.data()), statusOk);
+  EXPECT_EQ(asString(back.data(), 7), "changed");
+}
+
 TEST_F(ZebDiskImageTest, ASecondWritableMountIsRefused) {
   const std::string file = formattedImage("8in-sssd");
   auto first = std::make_unique<ZebDiskImage>(driveOn(file, "8in-sssd"));

@@ -500,6 +500,10 @@ void FakeHost::excludeDrive(uint16_t drive) {
 uint16_t FakeHost::transfer(Drive& d, bool write, const host::IoRequest& r) {
   const FakeGeometry& g = d.geometry;
   if (write && d.writeProtected) return 0x0002;
+  // The drive moves sectors of the size on its medium: a request counted in sectors of another
+  // size (its record damaged) finds none, as a controller set for the wrong size would.
+  if (segment(systemSegment)[parametersOffset(r.drive) + host::dpSectorShift] != shiftOf(g.sectorSize))
+    return 0x0401;
   for (uint32_t i = 0; i < r.sectorCount; ++i) {
     const uint32_t index = static_cast<uint32_t>(r.track) * g.sectorsPerTrack + r.sector + i;
     const uint32_t track = index / g.sectorsPerTrack;
@@ -543,6 +547,7 @@ uint16_t FakeHost::diskEntry(uint16_t function, uint16_t cx, uint16_t, const hos
   diskCalls.push_back(call);
   auto it = drives_.find(cx);
   if (function == host::diskSelect) {
+    if (onSelect) onSelect();
     if (it == drives_.end()) return 0x80;
     Drive& d = it->second;
     if (d.selectStatus != 0 && d.selectAttempts != 0) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -157,8 +158,11 @@ class FakeHost : public host::DosServices, public host::NativeServices {
   void setMediaChanged(uint16_t drive);
   // Selecting the drive answers this BIOS status, attempts times (-1: for ever).
   void setSelectStatus(uint16_t drive, uint8_t biosStatus, int attempts = -1);
+  // Called at every select, before the host answers (a test changes the drive there).
+  std::function<void()> onSelect;
   void setWriteProtected(uint16_t drive, bool on) { drives_.at(drive).writeProtected = on; }
   void addFault(uint16_t drive, SectorFault fault) { drives_.at(drive).faults.push_back(fault); }
+  void clearFaults(uint16_t drive) { drives_.at(drive).faults.clear(); }
   void mapDrive(uint16_t drive, uint8_t servedBy) { serving_[drive] = servedBy; }
   void excludeDrive(uint16_t drive);
 

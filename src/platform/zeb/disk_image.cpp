@@ -1,13 +1,31 @@
 #include "platform/zeb/disk_image.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "platform/zeb/directory_tracks.h"
 #include "platform/zeb/image_file.h"
 #include "platform/zeb/sector_layout.h"
 
 namespace zebsh::platform {
+
+namespace {
+
+constexpr auto settleStep = std::chrono::milliseconds(10);
+constexpr int maxSettleWaits = 100;
+constexpr auto stillFor = std::chrono::milliseconds(50);
+
+bool recentlyModified(const FileIdentity& identity) {
+  const auto modified =
+      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(identity.mtimeSeconds) + std::chrono::nanoseconds(identity.mtimeNanoseconds)));
+  const auto age = std::chrono::system_clock::now() - modified;
+  return age < stillFor && age > -stillFor;
+}
+
+}  // namespace
 
 struct ZebDiskImage::Impl {
   explicit Impl(ZebDriveOptions o) : options(std::move(o)), skew(options.geometry.skewTable()) {}
@@ -44,6 +62,23 @@ struct ZebDiskImage::Impl {
   }
 
   bool canWrite() const { return file.writable() && lockHeld; }
+
+  // Another process wrote to the image since we last looked (at the last select, or after our
+  // own last write).
+  bool changedByOthers() const { return known != file.identity(); }
+
+  // Modification times are coarse: writes of another process within one tick share a time, so
+  // a look taken between two of them would never see the second. Without our lock (a read-only
+  // mount) others may be writing: a look counts only once the image has been still for longer
+  // than a tick, or after a second of waiting for that.
+  std::optional<FileIdentity> settledIdentity() const {
+    std::optional<FileIdentity> now = file.identity();
+    for (int waits = 0; !lockHeld && now && recentlyModified(*now) && waits < maxSettleWaits; ++waits) {
+      std::this_thread::sleep_for(settleStep);
+      now = file.identity();
+    }
+    return now;
+  }
 
   // Takes one attempt from the first fault that covers a sector of the request.
   std::optional<uint8_t> takeFault(bool writing, uint16_t track, uint16_t sector, uint8_t count) {
@@ -97,13 +132,14 @@ uint8_t ZebDiskImage::select() {
     d.directory.forget();
     return biosNotReady;
   }
-  // The file we hold, as we last saw it, still at the path: nothing to look at further.
-  if (d.file.isOpen() && d.known == atPath) return 0;
+  // The file we hold, as we last saw it, still at the path: nothing to look at further, unless
+  // others may write it and its time is too recent to tell a later change by.
+  if (d.file.isOpen() && d.known == atPath && (d.lockHeld || !recentlyModified(*atPath))) return 0;
   const std::optional<FileIdentity> held = d.file.identity();
   if (!held || !held->sameFile(*atPath)) {
     if (!d.open()) return biosNotReady;
   }
-  const std::optional<FileIdentity> now = d.file.identity();
+  const std::optional<FileIdentity> now = d.settledIdentity();
   if (!now) return biosNotReady;
   if (d.known != now) {
     d.changed = true;
@@ -122,6 +158,14 @@ bool ZebDiskImage::writable() const { return !impl_->refused && impl_->canWrite(
 uint16_t ZebDiskImage::read(uint16_t track, uint16_t sector, uint8_t count, uint8_t* buffer) {
   Impl& d = *impl_;
   if (const auto refusal = d.refuse(false, track, sector, count)) return *refusal;
+  // What the shell knows of the medium (its directory, the blocks of the files it has open) no
+  // longer holds: read on, it would be handed other files' bytes as its own. Like a floppy
+  // changed in the drive, the medium is not ready until a select has told the shell of it.
+  // While this mount holds the image's lock no other zebsh can write it, and the look is saved.
+  if (!d.lockHeld && d.changedByOthers()) {
+    d.changed = true;
+    return statusError(biosNotReady);
+  }
   for (const SectorRun& run : planTransfer(d.options.geometry, d.skew, track, sector, count)) {
     uint8_t* into = buffer + run.bufferOffset;
     if (d.directory.read(run, into)) continue;

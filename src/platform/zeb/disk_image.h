@@ -51,6 +51,9 @@ class ZebDiskImage {
   // tracks included) and logical sector numbers (0-based within the track) are mapped through
   // the skew. Returns an AX-convention status: 04h sector not found for a request beyond the
   // geometry, 80h when the image is missing, write-protected, general failure on a host I/O error.
+  // A read of an image another process changed since the last select answers 80h not ready
+  // (and the next select reports the change). Without the lock, a select waits for the image to
+  // have been still for a moment first, so that no change within one time-stamp tick goes unseen.
   uint16_t read(uint16_t track, uint16_t sector, uint8_t count, uint8_t* buffer);
   uint16_t write(uint16_t track, uint16_t sector, uint8_t count, const uint8_t* buffer);
   // Non-empty when another process holds the image writable (the message to show).
