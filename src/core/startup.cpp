@@ -123,6 +123,12 @@ void resetShellState() {
 
 void programStart(const char* commandTail) {
   resetShellState();
+  takeProcessSettings();
+  copyCommandTail(commandTail);
+  shellMain(shell.commandTail);
+}
+
+void takeProcessSettings() {
   host::DosServices& dos = host::dos();
   shell.programSegment = dos.programSegment();
   dos.setBreakHandler(onBreak);
@@ -130,8 +136,6 @@ void programStart(const char* commandTail) {
   shell.fullParagraphs = prefixParagraphs + fullDataSegmentParagraphs;
   dos.resizeMemory(shell.neededParagraphs);
   shell.processDescriptor = host::native().processDescriptor();
-  copyCommandTail(commandTail);
-  shellMain(shell.commandTail);
 }
 
 void shellMain(const char* commandTail) {

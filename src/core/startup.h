@@ -10,6 +10,9 @@ void resetShellState();
 
 // Program start: installs the break entry, sets up work memory and calls shellMain.
 [[noreturn]] void programStart(const char* commandTail);
+// The program's own first steps: its process, the break entry, its memory block shrunk to what
+// it needs, and the host's process descriptor.
+void takeProcessSettings();
 [[noreturn]] void shellMain(const char* commandTail);
 
 // Reads the host's settings into the shell state, takes the tail's switches and leaves the

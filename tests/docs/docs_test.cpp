@@ -12,11 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/option_names.h"
 #include "support/temp_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zebsh::testing::optionNames;
 
 const fs::path sourceDir = ZEBSH_SOURCE_DIR;
 const fs::path binary = ZEBSH_BINARY;
@@ -47,19 +49,6 @@ std::string slurp(const fs::path& path) {
 }
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
-// Every "--name" in a text.
-std::set<std::string> optionNames(const std::string& text) {
-  std::set<std::string> names;
-  for (auto at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
-    auto end = at + 2;
-    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-'))
-      ++end;
-    if (end > at + 2) names.insert(text.substr(at, end - at));
-    at = end - 2;
-  }
-  return names;
-}
 
 bool manAvailable() { return std::system("command -v man >/dev/null 2>&1") == 0; }
 

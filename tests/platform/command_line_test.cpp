@@ -7,8 +7,12 @@
 #include <fstream>
 #include <set>
 
+#include "support/option_names.h"
+
 namespace zebsh::platform {
 namespace {
+
+using zebsh::testing::optionNames;
 
 std::string parse(std::vector<const char*> args, CommandLine& line) {
   args.insert(args.begin(), "zebsh");
@@ -158,19 +162,6 @@ TEST(CommandLine, HelpHasOneUsageLineAndEveryOptionInItsGroup) {
   // The checks' ranges and dependencies stay out of the option column.
   EXPECT_EQ(text.find("Needs:"), std::string::npos) << text;
   EXPECT_EQ(text.find(":INT"), std::string::npos) << text;
-}
-
-// Every "--name" in a text.
-std::set<std::string> optionNames(const std::string& text) {
-  std::set<std::string> names;
-  for (auto at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
-    auto end = at + 2;
-    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-'))
-      ++end;
-    if (end > at + 2) names.insert(text.substr(at, end - at));
-    at = end - 2;
-  }
-  return names;
 }
 
 TEST(CommandLine, TheReadmeDocumentsTheOptionsThereAre) {

@@ -3,7 +3,6 @@
 #include "core/command_cycle.h"
 #include "core/startup.h"
 #include "host/host.h"
-#include "shell/arena.h"
 #include "shell/recovery.h"
 #include "shell/shell_state.h"
 
@@ -11,19 +10,6 @@ namespace zebsh::testing {
 namespace {
 
 constexpr uint8_t handlesShown = 8;
-constexpr uint16_t prefixParagraphs = 0x10;
-constexpr uint16_t fullDataSegmentParagraphs = 0x1000;
-
-platform::LocalTime start() {
-  platform::LocalTime t;
-  t.year = 1991;
-  t.month = 5;
-  t.day = 6;
-  t.hour = 7;
-  t.minute = 8;
-  t.second = 9;
-  return t;
-}
 
 }  // namespace
 
@@ -31,17 +17,10 @@ InProcessShell::InProcessShell(ShellHarness& harness, std::unique_ptr<platform::
   if (!console) console = std::make_unique<platform::ScriptedConsole>();
   console_ = console.get();
   platform_ = std::make_unique<platform::Platform>(harness.config(), std::move(console),
-                                                   platform::makeFixedClock(start()));
+                                                   platform::makeFixedClock(harnessClockStart()));
   host::bind(platform_.get(), platform_.get());
   resetShellState();
-  // What the program's start does before the shell's main routine.
-  host::DosServices& dos = host::dos();
-  shell.programSegment = dos.programSegment();
-  dos.setBreakHandler(onBreak);
-  shell.neededParagraphs = static_cast<uint16_t>(prefixParagraphs + (dataAreaEnd + 15) / 16);
-  shell.fullParagraphs = prefixParagraphs + fullDataSegmentParagraphs;
-  dos.resizeMemory(shell.neededParagraphs);
-  shell.processDescriptor = host::native().processDescriptor();
+  takeProcessSettings();
   initialiseShell("");
   shell.pendingText = nullptr;
   shell.echoOn = true;

@@ -11,9 +11,8 @@
 
 namespace zebsh::testing {
 namespace fs = std::filesystem;
-namespace {
 
-platform::LocalTime harnessStart() {
+platform::LocalTime harnessClockStart() {
   platform::LocalTime t;
   t.year = 1991;
   t.month = 5;
@@ -24,6 +23,8 @@ platform::LocalTime harnessStart() {
   t.second = 9;
   return t;
 }
+
+namespace {
 
 // The shell reaches the platform only while the run lasts, however the run ends.
 struct HostBinding {
@@ -116,7 +117,7 @@ RunResult ShellHarness::run(const std::string& tail, const std::string& input) {
 
 RunResult ShellHarness::run(const std::string& tail, std::unique_ptr<platform::ScriptedConsole> console) {
   platform::ScriptedConsole& scripted = *console;
-  platform::Platform platform(config_, std::move(console), platform::makeFixedClock(harnessStart()));
+  platform::Platform platform(config_, std::move(console), platform::makeFixedClock(harnessClockStart()));
   RunResult result;
   {
     HostBinding binding(platform);

@@ -10,6 +10,9 @@
 
 namespace zebsh::testing {
 
+// The moment the harness's clock starts: 1991-05-06 07:08:09, a Monday.
+platform::LocalTime harnessClockStart();
+
 struct RunResult {
   int exitCode = -1;
   std::string output;  // every byte the shell wrote to the console
