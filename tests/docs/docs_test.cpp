@@ -150,16 +150,15 @@ TEST(Install, TheDebianPackageHoldsTheProgramAndItsManualPageAndNamesItsLibrarie
   EXPECT_EQ(unpacked.output.rfind("zebsh ", 0), 0u) << unpacked.output;
   // Every shared library the packaged program loads comes from a package it depends on (which
   // libraries those are depends on what is linked statically on the building machine).
-  const CommandResult needed =
-      run("objdump -p " + quoted(out / "root/usr/bin/zebsh") + " | awk '/NEEDED/ { print $2 }'");
-  ASSERT_EQ(needed.status, 0);
-  std::istringstream libraries(needed.output);
-  for (std::string library; std::getline(libraries, library);) {
-    const CommandResult owner = run("dpkg -S '*/" + library + "' 2>/dev/null | head -n 1 | cut -d: -f1");
-    ASSERT_FALSE(owner.output.empty()) << library;
-    const std::string name = owner.output.substr(0, owner.output.find_first_of("\n"));
-    EXPECT_NE(depends.output.find(name), std::string::npos)
-        << library << " of " << name << ": " << depends.output;
+  const CommandResult owners =
+      run("for library in $(ldd " + quoted(out / "root/usr/bin/zebsh") +
+          " | awk '/=>/ { print $3 }'); do"
+          " owner=$({ dpkg -S \"$library\" || dpkg -S \"$(readlink -f \"$library\")\"; } 2>/dev/null |"
+          " head -n 1 | cut -d: -f1); echo \"${owner:-no package holds $library}\"; done");
+  ASSERT_EQ(owners.status, 0);
+  std::istringstream packages(owners.output);
+  for (std::string name; std::getline(packages, name);) {
+    EXPECT_NE(depends.output.find(name), std::string::npos) << name << ": " << depends.output;
   }
   EXPECT_EQ(slurp(out / "root/usr/share/man/man1/zebsh.1"), slurp(sourceDir / "doc/zebsh.1"));
   zebsh::testing::removeTree(out);
