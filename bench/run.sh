@@ -178,6 +178,7 @@ target "start and exit, zebsh /C, one DOS drive" "$t_start" "dash -c :" "$t_dash
 measure_peak "start and exit" : --drive "C=$empty" --current C /C
 
 # --- DIR -----------------------------------------------------------------------------------------
+run_output() { same_output "$2"; }  # the log of dir_run and copy_out
 dir_run() {  # dir_run LOG ZEB
   shell_run "$1" --drive "D=$empty" --zeb "$2" --current D /C dir x:
 }
@@ -222,7 +223,6 @@ copy_in() {
   shell_run "$work/in200.log" --drive "C=$mixed" --zeb "X=$work/fresh.img,format=hd-4m" --current C /C copy 'c:*.*' x:
 }
 in_output() { same_output "$work/in200.log"; }
-run_output() { same_output "$2"; }  # the log of dir_run and copy_out
 t_in=$(median fresh_mixed in_output copy_in)
 expect_count "$work/in200.log" 200
 measure_peak "COPY of 200 files in" fresh_mixed --drive "C=$mixed" --zeb "X=$work/fresh.img,format=hd-4m" --current C /C copy 'c:*.*' x:
