@@ -66,7 +66,7 @@ class LevelUser {
 
 FileHandle openLevelFile(const BatchContext& level) {
   const LevelUser user(level);
-  return fileOpen(level.fileName, readDenyWrite);
+  return fileOpen(level.fileName, openReadDenyWrite);
 }
 
 }  // namespace

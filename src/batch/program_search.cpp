@@ -52,7 +52,7 @@ ErrorCode tryDirectory(char* result, int& kind, const char* directory, const Nam
     } else {
       *end = '\0';
     }
-    const FileHandle handle = fileOpen(candidate, readDenyWrite);
+    const FileHandle handle = fileOpen(candidate, openReadDenyWrite);
     if (handle >= 0) {
       // A ZEB file's handle is the layer's own, not the host's: it is a file, never a device.
       const int32_t info = isZebHandle(handle) ? 0 : host::dos().deviceInfo(static_cast<uint16_t>(handle));

@@ -10,8 +10,6 @@
 namespace zebsh {
 
 constexpr int programNameSize = 88;
-// How program and batch files are opened: for reading, while other programs may not write.
-constexpr uint16_t readDenyWrite = 0x20;  // the name searched for, then the full name found
 // The index of the extension found, in the order tried.
 enum ProgramKind : int { commandProgram = 0, comProgram = 1, exeProgram = 2, batchProgram = 3 };
 

@@ -13,8 +13,6 @@
 namespace zebsh {
 namespace {
 
-constexpr uint16_t readAccess = 0x00;
-constexpr uint16_t readWriteExclusive = 0x12;  // read and write, no sharing
 constexpr uint8_t fromStart = 0;
 constexpr uint8_t fromEnd = 2;
 constexpr char diskFull[] = "\r\nDisk fuld\r\n";
@@ -65,7 +63,7 @@ void dropDestination(CopyState& state) {
 // error. Reading ends at the Ctrl-Z or at the first short read. The file is read through a
 // reading handle of its own, closed before the file is opened for writing.
 int32_t textLength(const char* path, CopyState& state) {
-  const FileHandle handle = fileOpen(path, readAccess);
+  const FileHandle handle = fileOpen(path, openRead);
   if (handle < 0) {
     reportOnLine(handle);
     return -1;
@@ -152,7 +150,7 @@ int openSource(char* path, CopyState& state) {
     if (state.deviceIndex == deviceAux) state.transferSize = 1;
   }
   FileHandle handle = fileOpen(path, openReadDenyWrite);
-  if (handle == accessDenied) handle = fileOpen(path, readAccess);
+  if (handle == accessDenied) handle = fileOpen(path, openRead);
   if (handle < 0) {
     reportOnLine(handle);
     return -1;
@@ -172,7 +170,7 @@ int openForAppend(const char* path, CopyState& state) {
   // In text mode the new data replaces the old end mark.
   const int32_t textEnd = state.asciiMode ? textLength(path, state) : 0;
   if (textEnd < 0) return -1;
-  const FileHandle handle = fileOpen(path, readWriteExclusive);
+  const FileHandle handle = fileOpen(path, openReadWriteExclusive);
   if (handle < 0) {
     reportOnLine(handle);
     return -1;
@@ -247,7 +245,7 @@ void finishDestination(const char* path, bool abandon, CopyState& state) {
     state.copyFailed = 1;
     if (!state.destinationAppended) {
       fileDelete(state.destinationName);
-    } else if (const FileHandle reopened = fileOpen(state.destinationName, readWriteExclusive);
+    } else if (const FileHandle reopened = fileOpen(state.destinationName, openReadWriteExclusive);
                reopened >= 0) {
       state.destinationHandle = reopened;
       cutBackAppended(state);
@@ -268,7 +266,7 @@ int stampNow(const char* path, CopyState& state) {
   const host::DosTime time = host::dos().getTime();
   state.sourceDate = static_cast<uint16_t>((date.year - 1980) * 512 + date.month * 32 + date.day);
   state.sourceTime = static_cast<uint16_t>(time.hour * 2048 + time.minute * 32 + time.second / 2);
-  const FileHandle handle = fileOpen(path, readWriteExclusive);
+  const FileHandle handle = fileOpen(path, openReadWriteExclusive);
   if (handle < 0) {
     reportOnLine(handle);
     return -1;

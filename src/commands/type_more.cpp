@@ -9,6 +9,7 @@
 #include "commands/text_files.h"
 #include "console/messages.h"
 #include "console/parsing.h"
+#include "fs/owned_handle.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
 
@@ -17,22 +18,6 @@ namespace {
 
 constexpr uint16_t typePauseSwitch = 1u << 0;
 constexpr FileHandle standardInput = 0;
-
-// An open file that is closed however the command ends, a pause answered with Ctrl-C included:
-// a ZEB drive has room for one open file only.
-class OpenFile {
- public:
-  explicit OpenFile(FileHandle handle) : handle_(handle) {}
-  ~OpenFile() {
-    if (handle_ >= 0) fileClose(handle_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  FileHandle handle() const { return handle_; }
-
- private:
-  FileHandle handle_;
-};
 
 // The empty line and the highlighted name in front of each file of a wildcard series.
 void printFileHeader(const char* name, bool pause) {
@@ -69,16 +54,16 @@ void typeCommand(char* argument, char*) {
     return;
   }
   do {
-    const OpenFile file(fileOpen(matches.fileName(), openReadDenyWrite));
-    if (file.handle() < 0) {
-      reportError(file.handle());
+    const OwnedHandle file(fileOpen(matches.fileName(), openReadDenyWrite));
+    if (file.get() < 0) {
+      reportError(file.get());
       return;
     }
     if (multiple) {
       toUpperText(matches.shownName());
       printFileHeader(matches.shownName(), pause);
     }
-    copyToConsole(file.handle(), pause);
+    copyToConsole(file.get(), pause);
   } while (matches.next());
 }
 

@@ -6,6 +6,8 @@
 #include "commands/copy_devices.h"
 #include "console/messages.h"
 #include "console/parsing.h"
+#include "fs/error_codes.h"
+#include "fs/owned_handle.h"
 #include "host/host.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
@@ -13,29 +15,9 @@
 namespace zebsh {
 namespace {
 
-constexpr uint16_t readDenyWrite = 0x20;
-constexpr uint16_t writeDenyAll = 0x11;
 constexpr uint8_t fromStart = 0;
 constexpr uint8_t fromEnd = 2;
 constexpr uint16_t copyChunk = 512;
-constexpr ErrorCode accessDenied = -5;
-
-// A handle closed when its owner goes, unless it is handed on.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(FileHandle handle) : handle_(handle) {}
-  ~OwnedHandle() {
-    if (handle_ >= 0) fileClose(handle_);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  FileHandle get() const { return handle_; }
-  FileHandle release() { return std::exchange(handle_, -1); }
-  ErrorCode close() { return fileClose(release()); }
-
- private:
-  FileHandle handle_;
-};
 
 // A made file deleted when its owner goes, also when a device error abandons the work.
 class MadeFileRemover {
@@ -91,7 +73,7 @@ uint16_t driveOf(const char* name) {
 }
 
 FileHandle copyZebFileForReading(const char* name, RedirectedHandle& record) {
-  OwnedHandle zeb(fileOpen(name, readDenyWrite));
+  OwnedHandle zeb(fileOpen(name, openReadDenyWrite));
   if (zeb.get() < 0) return zeb.get();
   OwnedHandle copy(makeFileInRoot(driveOf(name), record, RedirectedTo::zebCopy));
   if (copy.get() < 0) return copy.get();
@@ -110,7 +92,7 @@ FileHandle copyZebFileForReading(const char* name, RedirectedHandle& record) {
 // The ZEB file is made (">") or found writable (">>") now, as a DOS file would be, so that its
 // errors come before the command runs; the output waits in the host file until the end.
 FileHandle startZebOutput(const char* name, bool append, RedirectedHandle& record) {
-  const FileHandle zeb = append ? fileOpen(name, writeDenyAll) : fileCreate(name, 0);
+  const FileHandle zeb = append ? fileOpen(name, openWriteDenyAll) : fileCreate(name, 0);
   if (zeb < 0) return zeb;
   const ErrorCode closed = fileClose(zeb);
   if (closed < 0) return closed;
@@ -134,7 +116,7 @@ FileHandle startZebOutput(const char* name, bool append, RedirectedHandle& recor
 FileHandle openInputFile(const char* name, RedirectedHandle& record) {
   if (onZebDrive(name)) return copyZebFileForReading(name, record);
   const FileHandle handle =
-      namesDevice(name) ? host::dos().openFile(name, readDenyWrite) : fileOpen(name, readDenyWrite);
+      namesDevice(name) ? host::dos().openFile(name, openReadDenyWrite) : fileOpen(name, openReadDenyWrite);
   if (handle >= 0) record.to = RedirectedTo::file;
   return handle;
 }
@@ -144,9 +126,9 @@ FileHandle openOutputFile(const char* name, bool append, RedirectedHandle& recor
   FileHandle handle;
   if (namesDevice(name)) {
     // A device on any drive is the host's, a ZEB drive's included.
-    handle = append ? host::dos().openFile(name, writeDenyAll) : host::dos().createFile(name, 0);
+    handle = append ? host::dos().openFile(name, openWriteDenyAll) : host::dos().createFile(name, 0);
   } else {
-    handle = append ? fileOpen(name, writeDenyAll) : fileCreate(name, 0);
+    handle = append ? fileOpen(name, openWriteDenyAll) : fileCreate(name, 0);
   }
   if (handle < 0) return handle;
   record.to = RedirectedTo::file;
@@ -158,16 +140,16 @@ FileHandle createPipeFile(RedirectedHandle& record) {
   return makeFileInRoot(shell.currentDrive, record, RedirectedTo::pipe);
 }
 
-FileHandle openPipeInput(const char* pipeFile) { return host::dos().openFile(pipeFile, readDenyWrite); }
+FileHandle openPipeInput(const char* pipeFile) { return host::dos().openFile(pipeFile, openReadDenyWrite); }
 
 void deleteMadeFile(const char* name) { host::dos().deleteFile(name); }
 
 void finishZebOutput(const RedirectedHandle& record) {
   const MadeFileRemover remover(record.madeFile);
-  OwnedHandle copy(host::dos().openFile(record.madeFile, readDenyWrite));
+  OwnedHandle copy(host::dos().openFile(record.madeFile, openReadDenyWrite));
   if (copy.get() < 0) return;
   const UserNumber user(record.zebUser);
-  OwnedHandle zeb(fileOpen(record.zebFile, writeDenyAll));
+  OwnedHandle zeb(fileOpen(record.zebFile, openWriteDenyAll));
   if (zeb.get() < 0) {
     reportError(zeb.get());
     printNewline();

@@ -64,6 +64,11 @@ const char* zebNameInRoot(const char* rest);
 // the file there, when that point lies within the file as it was opened (-5 beyond it, and past
 // the end). The writer reads nothing (-5); a write of 0 for a nonzero count means the disk or directory is
 // full, or the file would grow past 4 MiB (256 logical extents, all an entry's extent byte can number).
+// Open modes: the access in bits 0-2, the sharing in bits 4-6.
+constexpr uint16_t openRead = 0x00;
+constexpr uint16_t openReadDenyWrite = 0x20;       // read access, others may not write
+constexpr uint16_t openWriteDenyAll = 0x11;        // write access, no sharing
+constexpr uint16_t openReadWriteExclusive = 0x12;  // read and write, no sharing
 FileHandle fileOpen(const char* path, uint16_t mode);
 FileHandle fileCreate(const char* path, uint16_t attributes);
 // On a ZEB file being written, -5 when the disk had no room left for the file's last block
