@@ -118,6 +118,9 @@ struct Platform::Impl {
   // One key; Enter once the console's input has ended (console_services.cpp).
   uint8_t nextKey();
   unsigned keysAfterEnd = 0;
+  // Handle 0 leads to a file or to a device other than the console: the key and line services
+  // read it instead of the console (redirected_input.cpp).
+  bool inputRedirected() const;
 
   // --- drives and names (drives.cpp, names.cpp) ---
   // Drive of a path ("X:" prefix or the current drive); the rest of the path after the prefix.
