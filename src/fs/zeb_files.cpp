@@ -194,7 +194,8 @@ void startFile(ZebOpenFile& file, const ZebDrive& d, const uint8_t* name, int16_
   file.mediumChanged = false;
   file.openedSize = 0;
   file.ownLastBlock = 0;
-  std::memset(file.data.bytes, 0, sizeof file.data.bytes);
+  // No byte past the drive's block size is ever read or written for this file.
+  std::memset(file.data.bytes, 0, d.blockSize());
   file.data.forget();
 }
 

@@ -1,8 +1,10 @@
 #include "platform/zeb/disk_image.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -313,7 +315,6 @@ TEST_F(ZebDiskImageTest, DirectorySectorsAreKeptUntilTheFileIsSeenChanged) {
   ASSERT_EQ(image.select(), 0);
   std::vector<uint8_t> buffer(128);
   ASSERT_EQ(image.read(2, 0, 1, buffer.data()), statusOk);  // the directory's first sector
-  ASSERT_EQ(image.read(5, 0, 1, buffer.data()), statusOk);  // a data sector
   const std::vector<uint8_t> ours = pattern(128, 9);
   ASSERT_EQ(image.write(2, 7, 1, ours.data()), statusOk);
 
@@ -345,6 +346,135 @@ TEST_F(ZebDiskImageTest, DirectorySectorsAreKeptUntilTheFileIsSeenChanged) {
   EXPECT_TRUE(image.mediaChanged());
   ASSERT_EQ(image.read(2, 0, 1, buffer.data()), statusOk);
   EXPECT_EQ(asString(buffer.data(), 5), "other");
+}
+
+// Data sectors read last are kept as well; each way the file's bytes can come to differ from
+// what was kept makes the next read go to the file again.
+class ZebDataTracksTest : public ZebDiskImageTest {
+ protected:
+  void SetUp() override {
+    ZebDiskImageTest::SetUp();
+    file = formattedImage("hd-4m");
+  }
+
+  // Sectors of the unskewed hard disk, 512 bytes each, 32 to a track; its data starts on track 2.
+  static uint64_t at(int track, int sector) { return (uint64_t(track) * 32 + uint64_t(sector)) * 512; }
+
+  // Writes bytes into the image the way another process would, leaving its time as it was when
+  // unseen is set, so that nothing tells the image of the change.
+  void overwrite(int track, int sector, const std::string& bytes, bool unseen) {
+    const auto stamp = std::filesystem::last_write_time(file);
+    {
+      std::fstream other(file, std::ios::binary | std::ios::in | std::ios::out);
+      other.seekp(static_cast<std::streamoff>(at(track, sector)));
+      other << bytes;
+    }
+    std::filesystem::last_write_time(file, unseen ? stamp : stamp + std::chrono::seconds(1));
+  }
+
+  std::string readBack(ZebDiskImage& image, int track, int sector, int count = 1) {
+    std::vector<uint8_t> buffer(std::size_t(count) * 512, 0x11);
+    EXPECT_EQ(image.read(uint16_t(track), uint16_t(sector), uint8_t(count), buffer.data()), statusOk);
+    return asString(buffer.data(), buffer.size());
+  }
+
+  std::string file;
+};
+
+TEST_F(ZebDataTracksTest, ReadSectorsAreKeptAndOurWritesUpdateThem) {
+  ZebDriveOptions options = driveOn(file, "hd-4m");
+  options.faults = {{5, 1, biosDataError, false, 1}};
+  ZebDiskImage image(options);
+  ASSERT_EQ(image.mount(), "");
+  ASSERT_EQ(image.select(), 0);
+  ASSERT_EQ(readBack(image, 4, 30, 3), std::string(3 * 512, '\xE5'));  // runs on into track 5
+  const std::vector<uint8_t> ours = pattern(512, 3);
+  ASSERT_EQ(image.write(5, 1, 1, ours.data()), statusOk);
+
+  overwrite(4, 31, "other", true);
+  overwrite(5, 1, "other", true);
+  overwrite(5, 2, "other", true);
+  ASSERT_EQ(image.select(), 0);
+  ASSERT_FALSE(image.mediaChanged());
+  EXPECT_EQ(readBack(image, 4, 31), std::string(512, '\xE5')) << "kept";
+  std::vector<uint8_t> buffer(512);
+  EXPECT_EQ(image.read(5, 1, 1, buffer.data()), statusError(biosDataError)) << "kept, and faulty once";
+  EXPECT_EQ(readBack(image, 5, 1), asString(ours.data(), 512)) << "our write, kept";
+  EXPECT_EQ(readBack(image, 5, 2).substr(0, 5), "other") << "never read: from the file";
+}
+
+TEST_F(ZebDataTracksTest, AChangeSeenOrAReplacedImageIsReadFromTheFile) {
+  ZebDiskImage image(driveOn(file, "hd-4m"));
+  ASSERT_EQ(image.mount(), "");
+  ASSERT_EQ(image.select(), 0);
+  ASSERT_EQ(readBack(image, 6, 0).substr(0, 5), "\xE5\xE5\xE5\xE5\xE5");
+
+  overwrite(6, 0, "seen", false);
+  ASSERT_EQ(image.select(), 0);
+  EXPECT_TRUE(image.mediaChanged());
+  EXPECT_EQ(readBack(image, 6, 0).substr(0, 4), "seen");
+
+  // Another process writes between our select and our next write: the write sees it.
+  overwrite(6, 0, "again", false);
+  const std::vector<uint8_t> ours = pattern(512, 5);
+  ASSERT_EQ(image.write(7, 0, 1, ours.data()), statusOk);
+  EXPECT_EQ(readBack(image, 6, 0).substr(0, 5), "again");
+
+  const std::string replacement = path("new.img");
+  writeFile(replacement, std::string(image.geometry().geometryBytes(), 'N'));
+  std::filesystem::rename(replacement, file);
+  ASSERT_EQ(image.select(), 0);
+  EXPECT_EQ(readBack(image, 6, 0), std::string(512, 'N'));
+}
+
+TEST_F(ZebDataTracksTest, AReadOnlyMountSeesAnotherWriterBeforeWhatItKept) {
+  ZebDriveOptions options = driveOn(file, "hd-4m");
+  options.readOnly = true;
+  ZebDiskImage image(options);
+  ASSERT_EQ(image.mount(), "");
+  ASSERT_EQ(image.select(), 0);
+  ASSERT_EQ(readBack(image, 6, 0), std::string(512, '\xE5'));
+  overwrite(6, 0, "changed", false);
+  std::vector<uint8_t> buffer(512);
+  EXPECT_EQ(image.read(6, 0, 1, buffer.data()), statusError(biosNotReady));
+  ASSERT_EQ(image.select(), 0);
+  EXPECT_EQ(readBack(image, 6, 0).substr(0, 7), "changed");
+}
+
+TEST_F(ZebDataTracksTest, AFailedWriteLeavesNothingKeptThatTheFileNoLongerHolds) {
+  ZebDiskImage image(driveOn(file, "hd-4m"));
+  ASSERT_EQ(image.mount(), "");
+  ASSERT_EQ(image.select(), 0);
+  ASSERT_EQ(readBack(image, 8, 0, 8), std::string(8 * 512, '\xE5'));
+
+  // The host lets the write of sectors 0 to 7 reach only into sector 4, and fails it there.
+  const std::vector<uint8_t> ours = pattern(8 * 512, 7);
+  {
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = at(8, 4) + 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const uint16_t status = image.write(8, 0, 8, ours.data());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(status, statusGeneralFailure);
+  }
+  const std::string held = readFile(file).substr(at(8, 0), 8 * 512);
+  ASSERT_EQ(held.substr(0, 4 * 512), asString(ours.data(), 4 * 512)) << "the write got that far";
+  EXPECT_EQ(readBack(image, 8, 0, 8), held);
+}
+
+TEST_F(ZebDataTracksTest, OnlyTheTracksReadLastAreKept) {
+  ZebDiskImage image(driveOn(file, "hd-4m"));
+  ASSERT_EQ(image.mount(), "");
+  ASSERT_EQ(image.select(), 0);
+  for (int track = 10; track < 30; ++track) ASSERT_EQ(readBack(image, track, 0), std::string(512, '\xE5'));
+  overwrite(10, 0, "first", true);
+  overwrite(29, 0, "last", true);
+  EXPECT_EQ(readBack(image, 10, 0).substr(0, 5), "first") << "long since given way";
+  EXPECT_EQ(readBack(image, 29, 0), std::string(512, '\xE5')) << "kept";
 }
 
 TEST_F(ZebDiskImageTest, AReadOfAnImageChangedByAnotherProcessIsNotReadyUntilTheNextSelect) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/zeb/data_tracks.h"
 #include "platform/zeb/directory_tracks.h"
 #include "platform/zeb/image_file.h"
 #include "platform/zeb/sector_layout.h"
@@ -32,7 +33,9 @@ struct ZebDiskImage::Impl {
 
   ZebDriveOptions options;
   std::vector<uint8_t> skew;
-  DirectoryTracks directory{options.geometry};  // what the file holds there, as we last saw it
+  // What the file holds there, as we last saw it.
+  DirectoryTracks directory{options.geometry};
+  DataTracks data{options.geometry};
   ImageFile file;
   bool lockHeld = false;
   bool refused = false;  // the mount found the image locked elsewhere: the drive stays not ready
@@ -47,7 +50,7 @@ struct ZebDiskImage::Impl {
     std::string error;
     const auto access =
         options.readOnly ? ImageFile::Access::readOnly : ImageFile::Access::readWriteOrReadOnly;
-    directory.forget();
+    forgetKept();
     file = ImageFile::open(options.imagePath, access, error);
     lockHeld = false;
     lockMessage.clear();
@@ -59,6 +62,11 @@ struct ZebDiskImage::Impl {
         lockMessage = "ZEB image " + options.imagePath + " cannot be mounted writable: " + reason;
     }
     return true;
+  }
+
+  void forgetKept() {
+    directory.forget();
+    data.forget();
   }
 
   bool canWrite() const { return file.writable() && lockHeld; }
@@ -129,7 +137,7 @@ uint8_t ZebDiskImage::select() {
   const std::optional<FileIdentity> atPath = pathIdentity(d.options.imagePath);
   if (!atPath) {
     d.file.close();  // gone: let go of it (and of its lock) until a file appears again
-    d.directory.forget();
+    d.forgetKept();
     return biosNotReady;
   }
   // The file we hold, as we last saw it, still at the path: nothing to look at further, unless
@@ -143,7 +151,7 @@ uint8_t ZebDiskImage::select() {
   if (!now) return biosNotReady;
   if (d.known != now) {
     d.changed = true;
-    d.directory.forget();
+    d.forgetKept();
   }
   d.known = now;
   return 0;
@@ -168,12 +176,13 @@ uint16_t ZebDiskImage::read(uint16_t track, uint16_t sector, uint8_t count, uint
   }
   for (const SectorRun& run : planTransfer(d.options.geometry, d.skew, track, sector, count)) {
     uint8_t* into = buffer + run.bufferOffset;
-    if (d.directory.read(run, into)) continue;
+    if (d.directory.read(run, into) || d.data.read(run, into)) continue;
     const int64_t got = d.file.readAt(run.fileOffset, into, run.bytes);
     if (got < 0) return statusGeneralFailure;
     // Beyond the end of a short image the medium reads as freshly formatted.
     std::fill(into + got, into + run.bytes, formattedByte);
     d.directory.keep(run.fileOffset, into, run.bytes);
+    d.data.keepRead(run.fileOffset, into, run.bytes);
   }
   return statusOk;
 }
@@ -185,7 +194,7 @@ uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, con
   if (!before) return statusGeneralFailure;
   if (d.known != before) {  // someone else wrote since we last looked
     d.changed = true;
-    d.directory.forget();
+    d.forgetKept();
   }
   const std::vector<SectorRun> runs = planTransfer(d.options.geometry, d.skew, track, sector, count);
   uint64_t end = 0;
@@ -194,9 +203,11 @@ uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, con
   bool ok = end <= before->size || d.file.fill(before->size, end - before->size, formattedByte);
   for (const SectorRun& run : runs) {
     ok = ok && d.file.writeAt(run.fileOffset, buffer + run.bufferOffset, run.bytes);
-    if (ok) d.directory.keep(run.fileOffset, buffer + run.bufferOffset, run.bytes);
+    if (!ok) break;
+    d.directory.keep(run.fileOffset, buffer + run.bufferOffset, run.bytes);
+    d.data.keepWritten(run.fileOffset, buffer + run.bufferOffset, run.bytes);
   }
-  if (!ok) d.directory.forget();  // what the file holds where the write stopped is not known
+  if (!ok) d.forgetKept();  // what the file holds where the write stopped is not known
   d.known = d.file.identity();
   return ok ? statusOk : statusGeneralFailure;
 }
