@@ -11,19 +11,8 @@
 # figure is the best of RUNS runs (default 3).
 set -euo pipefail
 
-if [[ $# -lt 1 ]]; then
-  echo "usage: $0 BUILD_DIR [RUNS]" >&2
-  exit 2
-fi
-zebsh="$(cd "$1" && pwd)/zebsh"
-runs="${2:-3}"
-[[ -x "$zebsh" ]] || { echo "no zebsh in $1" >&2; exit 2; }
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-queues="$work/queues"
-mkdir -p "$queues" "$work/home/data" "$work/home/run" "$work/dos"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home/run"
+source "$(dirname "$0")/setup.sh" 3 "$@"
+mkdir -p "$work/dos"
 
 now_ns() { date +%s%N; }
 

@@ -11,25 +11,12 @@
 # same bytes. bench/batch.sh, when there is one, follows with the batch benchmarks.
 set -euo pipefail
 
-if [[ $# -lt 1 ]]; then
-  echo "usage: $0 BUILD_DIR [RUNS]" >&2
-  exit 2
-fi
-build="$(cd "$1" && pwd)"
-zebsh="$build/zebsh"
-runs="${2:-9}"
-[[ -x "$zebsh" ]] || { echo "no zebsh in $1" >&2; exit 2; }
+source "$(dirname "$0")/setup.sh" 9 "$@"
 for tool in dash ls cp /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
 done
 here="$(cd "$(dirname "$0")" && pwd)"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-# The host queues and data of these runs live here, apart from any shell the user has running.
-queues="$work/queues"
-mkdir -p "$queues" "$work/home/data" "$work/home/run"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home/run"
 # A fixed clock: the listings of two builds can then be compared byte for byte.
 clock="--clock 2026-03-01T10:00"
 

@@ -14,6 +14,7 @@
 #include "fs/file_access.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
+#include "shell/user_number.h"
 
 namespace zebsh {
 namespace {
@@ -51,21 +52,8 @@ char* allocateParameters(const char* name, const char* text) {
 
 // A ZEB batch file is reopened for the user it was found for, so a USER command in it does not
 // lose the file (a DOS file is open whatever the user number).
-class LevelUser {
- public:
-  explicit LevelUser(const BatchContext& level) : saved_(shell.currentUser) {
-    shell.currentUser = level.user;
-  }
-  ~LevelUser() { shell.currentUser = saved_; }
-  LevelUser(const LevelUser&) = delete;
-  LevelUser& operator=(const LevelUser&) = delete;
-
- private:
-  uint8_t saved_;
-};
-
 FileHandle openLevelFile(const BatchContext& level) {
-  const LevelUser user(level);
+  const UserNumber user(level.user);
   return fileOpen(level.fileName, openReadDenyWrite);
 }
 

@@ -1,7 +1,6 @@
 #include "core/redirection_files.h"
 
 #include <cstring>
-#include <utility>
 
 #include "commands/copy_devices.h"
 #include "console/messages.h"
@@ -11,6 +10,7 @@
 #include "host/host.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
+#include "shell/user_number.h"
 
 namespace zebsh {
 namespace {
@@ -29,18 +29,6 @@ class MadeFileRemover {
 
  private:
   const char* name_;
-};
-
-// The ZEB file's own user number while it is written, as when the redirection began.
-class UserNumber {
- public:
-  explicit UserNumber(uint8_t user) : saved_(std::exchange(shell.currentUser, user)) {}
-  ~UserNumber() { shell.currentUser = saved_; }
-  UserNumber(const UserNumber&) = delete;
-  UserNumber& operator=(const UserNumber&) = delete;
-
- private:
-  uint8_t saved_;
 };
 
 bool namesDevice(const char* name) {
