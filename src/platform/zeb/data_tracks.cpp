@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/zeb/directory_tracks.h"
-
 namespace zebsh::platform {
 
 DataTracks::DataTracks(const ZebGeometry& geometry)
     : base_(geometry.offset),
-      first_(directoryTracksEnd(geometry)),
+      first_(geometry.offset + geometry.bytesThroughDirectory()),
       end_(geometry.offset + geometry.geometryBytes()),
       trackBytes_(geometry.trackBytes()),
       sectorSize_(geometry.sectorSize),

@@ -5,16 +5,9 @@
 
 namespace zebsh::platform {
 
-uint64_t directoryTracksEnd(const ZebGeometry& geometry) {
-  // The skew moves sectors only within their track: whole tracks hold the directory's sectors.
-  const uint64_t sectors = uint64_t{geometry.directoryBlocks()} * geometry.sectorsPerBlock();
-  const uint64_t tracks = (sectors + geometry.sectorsPerTrack - 1) / geometry.sectorsPerTrack;
-  return geometry.offset + (geometry.reservedTracks + tracks) * geometry.trackBytes();
-}
-
 DirectoryTracks::DirectoryTracks(const ZebGeometry& geometry) : sectorSize_(geometry.sectorSize) {
   start_ = geometry.offset + uint64_t{geometry.reservedTracks} * geometry.trackBytes();
-  const uint64_t length = directoryTracksEnd(geometry) - start_;
+  const uint64_t length = geometry.offset + geometry.bytesThroughDirectory() - start_;
   end_ = (length == 0 || length > largestKept) ? start_ : start_ + length;
 }
 

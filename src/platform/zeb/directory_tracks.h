@@ -13,9 +13,6 @@
 
 namespace zebsh::platform {
 
-// The file offset of the first track after those that hold the directory.
-uint64_t directoryTracksEnd(const ZebGeometry& geometry);
-
 class DirectoryTracks {
  public:
   explicit DirectoryTracks(const ZebGeometry& geometry);

@@ -31,6 +31,13 @@ struct ZebGeometry {
   uint16_t sectorsPerBlock() const { return static_cast<uint16_t>(blockSize / sectorSize); }
   uint64_t trackBytes() const { return uint64_t{sectorsPerTrack} * sectorSize; }
   uint64_t geometryBytes() const { return trackBytes() * tracks; }  // from offset on
+  // The reserved tracks and the whole tracks that hold the directory, from offset on: what a
+  // formatter writes, and where the data tracks begin (the skew moves sectors only within their
+  // track).
+  uint64_t bytesThroughDirectory() const {
+    const uint64_t sectors = uint64_t{directoryBlocks()} * sectorsPerBlock();
+    return (reservedTracks + (sectors + sectorsPerTrack - 1) / sectorsPerTrack) * trackBytes();
+  }
   // Logical sector i of a track -> physical sector number (1-based) within that track.
   std::vector<uint8_t> skewTable() const;
   // Empty when the geometry is usable, else a message saying what is wrong.

@@ -21,17 +21,10 @@ constexpr uint8_t highestUser = 15;
 constexpr uint8_t highestExtent = 0x1F;
 constexpr uint8_t recordsPerExtent = 0x80;
 
-// Bytes from the offset on that hold the reserved tracks and the whole directory.
-uint64_t bytesThroughDirectory(const ZebGeometry& g) {
-  const uint64_t directorySectors = uint64_t{g.directoryBlocks()} * g.sectorsPerBlock();
-  const uint64_t tracks = g.reservedTracks + (directorySectors + g.sectorsPerTrack - 1) / g.sectorsPerTrack;
-  return tracks * g.trackBytes();
-}
-
 // A size the image of this geometry can have: the whole medium, or a short image (as formatters
 // write them, and as it grows by whole sectors) that holds at least the directory.
 bool sizeFits(uint64_t size, const ZebGeometry& g, bool force) {
-  if (size < g.offset + bytesThroughDirectory(g)) return false;
+  if (size < g.offset + g.bytesThroughDirectory()) return false;
   if (size > g.offset + g.geometryBytes()) return force;
   return (size - g.offset) % g.sectorSize == 0;
 }
@@ -137,7 +130,7 @@ std::string recogniseFormat(const ImageFile& file, uint64_t size, ZebDriveOption
   narrowTo(fitting, [&](const ZebGeometry& g) { return g.offset + g.geometryBytes() == size; });
   // A short image that ends just where formatting one of them stops (--mkimage, like other
   // formatters, writes the tracks up to the directory's end) was made as that one.
-  narrowTo(fitting, [&](const ZebGeometry& g) { return g.offset + bytesThroughDirectory(g) == size; });
+  narrowTo(fitting, [&](const ZebGeometry& g) { return g.offset + g.bytesThroughDirectory() == size; });
   if (fitting.size() == 1) {
     options.geometry = fitting.front();
     return {};

@@ -102,10 +102,7 @@ std::string makeImage(const std::string& path, const ZebGeometry& geometry, cons
   const uint32_t sectorsPerBlock = geometry.sectorsPerBlock();
   // Whole tracks up to the one that holds the directory's last sector; the rest of the medium
   // reads as E5h without being written.
-  const uint32_t directorySectors = uint32_t{geometry.directoryBlocks()} * sectorsPerBlock;
-  const uint64_t tracksWritten =
-      geometry.reservedTracks + (directorySectors - 1) / geometry.sectorsPerTrack + 1;
-  bool ok = file.fill(0, geometry.offset + tracksWritten * geometry.trackBytes(), formattedByte);
+  bool ok = file.fill(0, geometry.offset + geometry.bytesThroughDirectory(), formattedByte);
   for (uint32_t block = 0; ok && block < geometry.directoryBlocks(); ++block) {
     const uint32_t index = block * sectorsPerBlock;
     const auto track = static_cast<uint16_t>(geometry.reservedTracks + index / geometry.sectorsPerTrack);
