@@ -309,6 +309,8 @@ bool listingWatched(const std::string& directory) {
   return found != listingCache().end() && found->second.watch >= 0;
 }
 
+void retireWatchesInBackground() { notices().retireInBackground(); }
+
 std::optional<HostEntry> findEntry(const std::string& directory, const std::string& root,
                                    const std::string& dosName) {
   const VisibleEntries entries = visibleEntries(directory, root);

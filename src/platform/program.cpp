@@ -108,7 +108,9 @@ int runProgram(int argc, char** argv, ShellStart start) {
   if (config.printerFile.empty()) config.printerFile = data + "/prn.txt";
   if (config.auxFile.empty()) config.auxFile = data + "/aux.txt";
   std::unique_ptr<Clock> clock = makeSystemClock(line.clockGiven ? &line.clockStart : nullptr);
-  return runShell(start, std::move(config), line.tail, data + "/history", std::move(clock));
+  const int code = runShell(start, std::move(config), line.tail, data + "/history", std::move(clock));
+  retireWatchesInBackground();
+  return code;
 }
 
 }  // namespace zebsh::platform
