@@ -189,21 +189,24 @@ copy_out() {  # copy_out LOG ZEB
 }
 cp_from() { cp -r "$1"/. "$out"; }
 
-t_out=$(median clear_out run_output copy_out "$work/out200.log" "$mixed_zeb")
-expect_count "$work/out200.log" 200
-expect_copies "$mixed" "$out"
-t_cp=$(median clear_out : cp_from "$mixed")
-expect_copies "$mixed" "$out"
-target "COPY of 200 files (3 MiB) out of hd-4m" "$t_out" "cp -r of the 200 files" "$t_cp" 2.5
-measure_peak "COPY of 200 files out" clear_out --drive "D=$out" --zeb "$mixed_zeb" --current D /C copy 'x:*.*' d:
+# copy_target NAME FILES LOG ZEB FROM COUNT LIMIT: COPY of every file out of the image ZEB (which
+# holds the COUNT files of FROM) against cp -r of FROM, each checked file by file; cp's time is
+# left in t_copy_cp.
+copy_target() {
+  local name=$1 files=$2 log=$3 zeb=$4 from=$5 count=$6 limit=$7 t_zebsh t_cp
+  t_zebsh=$(median clear_out run_output copy_out "$log" "$zeb")
+  expect_count "$log" "$count"
+  expect_copies "$from" "$out"
+  t_cp=$(median clear_out : cp_from "$from")
+  expect_copies "$from" "$out"
+  target "COPY of $name out of hd-4m" "$t_zebsh" "cp -r of the $files" "$t_cp" "$limit"
+  measure_peak "COPY of $files out" clear_out --drive "D=$out" --zeb "$zeb" --current D /C copy 'x:*.*' d:
+  t_copy_cp=$t_cp
+}
 
-t_out1k=$(median clear_out run_output copy_out "$work/out1000.log" "$small_zeb")
-expect_count "$work/out1000.log" 1000
-expect_copies "$small" "$out"
-t_cp1k=$(median clear_out : cp_from "$small")
-expect_copies "$small" "$out"
-target "COPY of 1,000 small files out of hd-4m" "$t_out1k" "cp -r of the 1,000 files" "$t_cp1k" 3.0
-measure_peak "COPY of 1,000 files out" clear_out --drive "D=$out" --zeb "$small_zeb" --current D /C copy 'x:*.*' d:
+copy_target "200 files (3 MiB)" "200 files" "$work/out200.log" "$mixed_zeb" "$mixed" 200 2.5
+t_cp=$t_copy_cp  # the reference of COPY into a fresh image below
+copy_target "1,000 small files" "1,000 files" "$work/out1000.log" "$small_zeb" "$small" 1000 3.0
 
 # Into a fresh image: no limit against cp, only against what it was; shown with cp's time.
 copy_in() {
