@@ -5,7 +5,7 @@
 #include "commands/copy_devices.h"
 #include "commands/copy_transfer.h"
 #include "console/parsing.h"
-#include "fs/zeb_names.h"
+#include "fs/zeb/names.h"
 #include "host/host.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"

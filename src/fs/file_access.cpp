@@ -6,9 +6,9 @@
 
 #include "fs/error_codes.h"
 #include "fs/routing.h"
-#include "fs/zeb_blocks.h"
-#include "fs/zeb_files.h"
-#include "fs/zeb_search.h"
+#include "fs/zeb/blocks.h"
+#include "fs/zeb/files.h"
+#include "fs/zeb/search.h"
 #include "host/host.h"
 
 namespace zebsh {

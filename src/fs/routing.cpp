@@ -4,8 +4,8 @@
 
 #include "fs/device_error.h"
 #include "fs/host_memory.h"
-#include "fs/zeb_blocks.h"
-#include "fs/zeb_files.h"
+#include "fs/zeb/blocks.h"
+#include "fs/zeb/files.h"
 #include "host/host.h"
 #include "shell/recovery.h"
 

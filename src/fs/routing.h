@@ -3,7 +3,7 @@
 #pragma once
 
 #include "fs/file_access.h"
-#include "fs/zeb_drive.h"
+#include "fs/zeb/drive.h"
 
 namespace zebsh {
 

@@ -2,7 +2,7 @@
 // clock of its own for tests. The machine's clock is never set.
 #include <time.h>
 
-#include "platform/calendar.h"
+#include "platform/base/calendar.h"
 #include "platform/platform.h"
 
 namespace zebsh::platform {

@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "platform/calendar.h"
+#include "platform/base/calendar.h"
+#include "platform/dos/host_directory.h"
 #include "platform/help_layout.h"
-#include "platform/host_directory.h"
 #include "platform/zeb/drive_option.h"
 #include "platform/zeb/image_check.h"
 

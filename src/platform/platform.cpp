@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "platform/dos_errors.h"
-#include "platform/host_directory.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/host_directory.h"
 #include "platform/platform_impl.h"
 
 namespace zebsh::platform {

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/base/unique_fd.h"
+#include "platform/dos/dos_names.h"
 #include "platform/host_memory.h"
 #include "platform/platform.h"
 #include "platform/queues.h"
-#include "platform/unique_fd.h"
 
 namespace zebsh::platform {
 

@@ -6,10 +6,10 @@
 #include <iostream>
 
 #include "host/host.h"
-#include "platform/buffered_console.h"
 #include "platform/command_line.h"
-#include "platform/host_directory.h"
+#include "platform/dos/host_directory.h"
 #include "platform/platform.h"
+#include "platform/terminal/buffered_console.h"
 #include "platform/zeb/disk_image.h"
 
 namespace zebsh::platform {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "host/host.h"
-#include "platform/host_directory.h"
+#include "platform/dos/host_directory.h"
 
 namespace zebsh::platform {
 namespace {

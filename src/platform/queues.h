@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/lingering_lock.h"
-#include "platform/unique_fd.h"
+#include "platform/base/lingering_lock.h"
+#include "platform/base/unique_fd.h"
 
 namespace zebsh::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/calendar.h"
+#include "platform/base/calendar.h"
 #include "platform_fixture.h"
 
 namespace zebsh::platform::testing {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "host/host.h"
-#include "platform/dos_errors.h"
+#include "platform/dos/dos_errors.h"
 #include "platform_fixture.h"
 
 namespace zebsh::platform::testing {

@@ -1,0 +1,72 @@
+// Whole-block transfers between ZEB media and the layer's block buffers, under the host's disk
+// lock, with the directory cache of one drive and the device-error dialogue for every fault.
+#pragma once
+
+#include <cstdint>
+
+#include "fs/file_access.h"
+#include "fs/zeb/drive.h"
+
+namespace zebsh {
+
+// One block's worth of memory and the marker of the block it holds. The layer keeps a few
+// (directory work, the file being read, the file being written); every one of them is told
+// when a block it holds is written from another buffer, or when a medium has changed, so the
+// marker never names stale content.
+class BlockBuffer {
+ public:
+  BlockBuffer();
+  ~BlockBuffer();
+  BlockBuffer(const BlockBuffer&) = delete;
+  BlockBuffer& operator=(const BlockBuffer&) = delete;
+
+  bool holds(uint16_t drive, uint16_t block) const { return valid_ && drive_ == drive && block_ == block; }
+  void setHeld(uint16_t drive, uint16_t block) {
+    valid_ = true;
+    readIgnored_ = false;
+    drive_ = drive;
+    block_ = block;
+  }
+  // The content no longer matches any block (it is being filled, or a medium changed).
+  void forget() { valid_ = false; }
+  // The read of the block held failed and the user answered Ignore with that error: the bytes
+  // are whatever the buffer held before, not the block's.
+  void setReadIgnored(ErrorCode error) {
+    readIgnored_ = true;
+    ignoredError_ = error;
+  }
+  bool readIgnored() const { return valid_ && readIgnored_; }
+  ErrorCode ignoredError() const { return ignoredError_; }
+
+  uint8_t bytes[maxBlockSize] = {};
+
+ private:
+  friend void forgetBlock(uint16_t drive, uint16_t block, const BlockBuffer* except);
+  friend void forgetAllBlocks();
+  bool valid_ = false;
+  bool readIgnored_ = false;
+  ErrorCode ignoredError_ = 0;
+  uint16_t drive_ = 0;
+  uint16_t block_ = 0;
+  BlockBuffer* next_ = nullptr;
+};
+
+// Offset of the drive's DriveHeader in the system data segment. Asks Retry/Abort while the host
+// refuses; Abort leaves through the recovery point.
+uint16_t selectZebDrive(uint16_t drive);
+ErrorCode mapHostStatus(uint16_t result);
+
+// Afterwards buffer holds the block, unless the user answered Ignore to a device error (then
+// buffer.readIgnored()). A block beyond the medium cannot be read and goes through the dialogue
+// as sector not found.
+void readZebBlock(const ZebDrive& drive, uint16_t block, BlockBuffer& buffer);
+// A buffer whose read of that very block was ignored is never written back: the write fails
+// with the read's error, through the same dialogue as any failed write.
+void writeZebBlock(const ZebDrive& drive, uint16_t block, BlockBuffer& buffer);
+
+// Every buffer holding that block except one loses its marker.
+void forgetBlock(uint16_t drive, uint16_t block, const BlockBuffer* except);
+// A medium changed: no buffer and no cached directory block is trusted any more.
+void forgetAllBlocks();
+
+}  // namespace zebsh

@@ -1,0 +1,82 @@
+// DOS attributes of host files: read-only is the owner's write permission; hidden, system and
+// archive live in the extended attribute user.DOSATTRIB (as Samba keeps them, "0x" and hex),
+// or for the session where the file system has no extended attributes.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos/canonical_paths.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/host_directory.h"
+#include "platform/platform_impl.h"
+
+namespace zebsh::platform {
+namespace {
+
+constexpr const char* attributeName = "user.DOSATTRIB";
+constexpr uint8_t keptBits = attrHidden | attrSystem | attrArchive;
+
+}  // namespace
+
+uint8_t Platform::Impl::storedAttributes(const std::string& hostPath) {
+  char text[32] = {};
+  const ssize_t got = getxattr(hostPath.c_str(), attributeName, text, sizeof text - 1);
+  if (got > 0) return static_cast<uint8_t>(std::strtoul(text, nullptr, 16) & keptBits);
+  const auto info = hostInfo(hostPath);
+  if (!info) return 0;
+  const auto kept = sessionAttributes.find({info->device, info->inode});
+  if (kept != sessionAttributes.end()) return kept->second;
+  // A host file nobody has marked counts as changed since its last backup, as new files do.
+  return info->directory ? 0 : attrArchive;
+}
+
+void Platform::Impl::storeAttributes(const std::string& hostPath, uint8_t attributes) {
+  attributes &= keptBits;
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%x", attributes);
+  if (setxattr(hostPath.c_str(), attributeName, text, std::strlen(text), 0) == 0) return;
+  if (const auto info = hostInfo(hostPath)) sessionAttributes[{info->device, info->inode}] = attributes;
+}
+
+uint8_t Platform::Impl::dosAttributes(const std::string& hostPath) {
+  const auto info = hostInfo(hostPath);
+  if (!info) return 0;
+  uint8_t attributes = storedAttributes(hostPath);
+  if (!info->writable) attributes |= attrReadOnly;
+  if (info->directory) attributes |= attrDirectory;
+  return attributes;
+}
+
+int16_t Platform::fileAttributes(const char* path, uint8_t set, uint16_t attributes) {
+  impl_->serviceEntry(false);
+  Impl& p = *impl_;
+  if (set > 1) return fail(errorInvalidFunction);
+  ResolvedName name;
+  const int16_t resolved = p.resolve(path, false, name);
+  if (resolved < 0) return resolved;
+  if (name.device != DeviceKind::none) return set == 0 ? attrDevice : fail(errorAccessDenied);
+  // "." and ".." name their directory as its own name does; the root has no entry to change.
+  if (name.dotted && set == 1 && name.directory.empty()) return fail(errorAccessDenied);
+  if (!name.hostName && !name.dotted)
+    return fail(name.dosName.empty() ? errorPathNotFound : errorFileNotFound);
+  const auto hostPath = realPathBelow(p.drives[name.drive].root, name.path());
+  const auto info = hostPath ? hostInfo(*hostPath) : std::nullopt;
+  if (!hostPath || !info) return fail(errorFileNotFound);
+  if (set == 0) return p.dosAttributes(*hostPath);
+  const uint16_t allowed = attrReadOnly | keptBits | (info->directory ? attrDirectory : 0);
+  if ((attributes & ~allowed) != 0 || p.drives[name.drive].readOnly) return fail(errorAccessDenied);
+  struct stat st {};
+  if (stat(hostPath->c_str(), &st) != 0) return fail(errorAccessDenied);
+  const mode_t mode =
+      (attributes & attrReadOnly) ? (st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
+  if ((mode & 07777) != (st.st_mode & 07777) && chmod(hostPath->c_str(), mode & 07777) != 0) {
+    return fail(errorAccessDenied);
+  }
+  p.storeAttributes(*hostPath, static_cast<uint8_t>(attributes));
+  return 0;
+}
+
+}  // namespace zebsh::platform

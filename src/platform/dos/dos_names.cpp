@@ -1,0 +1,133 @@
+#include "platform/dos/dos_names.h"
+
+#include <cstring>
+
+namespace zebsh::platform {
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Characters DOS accepts in a name part. Non-ASCII bytes are refused: the host's names are UTF-8
+// and would not show as the same bytes on the DOS side.
+bool isNameChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u <= 0x20 || u >= 0x7F) return false;
+  return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+}
+
+struct NameParts {
+  std::string_view name;
+  std::string_view extension;
+  bool hasDot = false;
+};
+
+std::optional<NameParts> splitAtDot(std::string_view text) {
+  NameParts parts;
+  const auto dot = text.find('.');
+  if (dot == std::string_view::npos) {
+    parts.name = text;
+    return parts;
+  }
+  if (text.find('.', dot + 1) != std::string_view::npos) return std::nullopt;
+  parts.name = text.substr(0, dot);
+  parts.extension = text.substr(dot + 1);
+  parts.hasDot = true;
+  return parts;
+}
+
+bool validPart(std::string_view part, bool allowWildcards) {
+  for (char c : part) {
+    if (isNameChar(c)) continue;
+    if (allowWildcards && (c == '?' || c == '*')) continue;
+    return false;
+  }
+  return true;
+}
+
+void fillPart(std::string_view part, char* out, std::size_t width) {
+  std::size_t i = 0;
+  for (char c : part) {
+    if (i == width) break;
+    if (c == '*') {
+      while (i < width) out[i++] = '?';
+      break;
+    }
+    out[i++] = upper(c);
+  }
+  while (i < width) out[i++] = ' ';
+}
+
+}  // namespace
+
+std::optional<std::string> dosNameOfHostEntry(std::string_view hostName) {
+  const auto parts = splitAtDot(hostName);
+  if (!parts) return std::nullopt;
+  if (parts->name.empty() || parts->name.size() > 8 || parts->extension.size() > 3) return std::nullopt;
+  if (parts->hasDot && parts->extension.empty()) return std::nullopt;
+  if (!validPart(parts->name, false) || !validPart(parts->extension, false)) return std::nullopt;
+  // A device's name, whatever its extension, reaches the device: a host file of that name could
+  // be listed but never opened.
+  if (deviceNamed(hostName) != DeviceKind::none) return std::nullopt;
+  return upperCase(hostName);
+}
+
+std::optional<std::string> canonicalDosName(std::string_view component, bool allowWildcards) {
+  if (component == "." || component == "..") return std::string(component);
+  const auto parts = splitAtDot(component);
+  if (!parts || parts->name.empty()) return std::nullopt;
+  if (!validPart(parts->name, allowWildcards) || !validPart(parts->extension, allowWildcards)) {
+    return std::nullopt;
+  }
+  std::string result = upperCase(parts->name.substr(0, 8));
+  if (!parts->extension.empty()) result += "." + upperCase(parts->extension.substr(0, 3));
+  return result;
+}
+
+std::string upperCase(std::string_view text) {
+  std::string result;
+  for (char c : text) result.push_back(upper(c));
+  return result;
+}
+
+std::string lowerCase(std::string_view text) {
+  std::string result;
+  for (char c : text) result.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+  return result;
+}
+
+bool hasWildcard(std::string_view text) { return text.find_first_of("?*") != std::string_view::npos; }
+
+PaddedName paddedName(std::string_view canonical) {
+  PaddedName padded;
+  padded.fill(' ');
+  if (canonical == "." || canonical == "..") {
+    for (std::size_t i = 0; i < canonical.size(); ++i) padded[i] = '.';
+    return padded;
+  }
+  const auto dot = canonical.find('.');
+  const std::string_view name = canonical.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view{} : canonical.substr(dot + 1);
+  fillPart(name, padded.data(), 8);
+  fillPart(extension, padded.data() + 8, 3);
+  return padded;
+}
+
+bool matchesPattern(const PaddedName& pattern, const PaddedName& name) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  }
+  return true;
+}
+
+DeviceKind deviceNamed(std::string_view component) {
+  if (!component.empty() && component.back() == ':') component.remove_suffix(1);
+  const std::string base = upperCase(component.substr(0, component.find('.')));
+  if (base == "CON") return DeviceKind::console;
+  if (base == "PRN" || base == "LPT1") return DeviceKind::printer;
+  if (base == "AUX" || base == "COM1") return DeviceKind::auxiliary;
+  if (base == "NUL") return DeviceKind::null;
+  return DeviceKind::none;
+}
+
+}  // namespace zebsh::platform

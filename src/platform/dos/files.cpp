@@ -1,0 +1,423 @@
+// Handles and the system file table: open, create, close, read, write, seek, duplicate, device
+// information and the date and time of open files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos/canonical_paths.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/host_directory.h"
+#include "platform/platform_impl.h"
+
+namespace zebsh::platform {
+namespace {
+
+constexpr uint8_t noFile = 0xFF;
+constexpr int firstReservedDevices = 3;  // system files 0 to 2: AUX, CON and PRN from the start
+
+bool readsAllowed(uint8_t access) { return access == 0 || access == 2; }
+bool writesAllowed(uint8_t access) { return access == 1 || access == 2; }
+
+// Whether an open with sharing mode `sharing` lets another open with `access` go ahead.
+// Compatibility mode counts as deny-none: the opens it meets are all this process's own.
+bool denies(uint8_t sharing, uint8_t access) {
+  switch (sharing) {
+    case 1:
+      return true;
+    case 2:
+      return writesAllowed(access);
+    case 3:
+      return readsAllowed(access);
+    default:
+      return false;
+  }
+}
+
+// O_NONBLOCK: should the entry have turned into a pipe since it was checked, the open does not
+// wait for a writer (the file is checked again once open).
+int hostFlags(uint8_t access) {
+  const int base = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+  return base | (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
+}
+
+}  // namespace
+
+int Platform::Impl::systemFileOf(uint16_t handle) const {
+  if (handle >= handleTableSize) return -1;
+  const uint8_t entry = memory.at(programSegmentNumber)[pspHandleTable + handle];
+  if (entry == noFile || entry >= files.size()) return -1;
+  const SystemFile& file = files[entry];
+  if (file.device == DeviceKind::none && !file.fd.valid()) return -1;
+  return entry;
+}
+
+int Platform::Impl::freeSystemFile() const {
+  for (std::size_t i = firstReservedDevices; i < files.size(); ++i) {
+    if (files[i].references == 0 && files[i].device == DeviceKind::none && !files[i].fd.valid()) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+int Platform::Impl::freeHandle() const {
+  const uint8_t* table = memory.at(programSegmentNumber) + pspHandleTable;
+  for (uint8_t h = 0; h < handleTableSize; ++h) {
+    if (table[h] == noFile) return h;
+  }
+  return -1;
+}
+
+bool Platform::Impl::roomForFile() const { return freeHandle() >= 0 && freeSystemFile() >= 0; }
+
+int16_t Platform::Impl::allocateHandle(int systemFile) {
+  const int h = freeHandle();
+  if (h < 0) return fail(errorTooManyOpenFiles);
+  memory.at(programSegmentNumber)[pspHandleTable + h] = static_cast<uint8_t>(systemFile);
+  ++files[systemFile].references;
+  return static_cast<int16_t>(h);
+}
+
+void Platform::Impl::release(int systemFile) {
+  SystemFile& file = files[systemFile];
+  if (file.references > 0) --file.references;
+  if (file.references > 0 || systemFile < firstReservedDevices) return;
+  if (file.fd.valid() && (file.written || file.stamp)) {
+    // Files written get the DOS clock's time, unless a program set a time of its own.
+    const host::FileStamp stamp = file.stamp ? *file.stamp : stampNow();
+    const timespec times[2] = {{0, UTIME_OMIT}, {hostTimeOfStamp(stamp), 0}};
+    futimens(file.fd.get(), times);
+    // The archive bit is set only when it is not set already.
+    const uint8_t stored = file.written ? storedAttributes(file.hostPath) : attrArchive;
+    if ((stored & attrArchive) == 0)
+      storeAttributes(file.hostPath, static_cast<uint8_t>(stored | attrArchive));
+  }
+  file = SystemFile{};
+}
+
+int16_t Platform::Impl::sharingAllows(uint64_t device, uint64_t inode, uint8_t access,
+                                      uint8_t sharing) const {
+  for (const SystemFile& open : files) {
+    if (open.references == 0 || !open.fd.valid() || open.hostDevice != device || open.hostInode != inode)
+      continue;
+    if (denies(open.sharing, access) || denies(sharing, open.access)) return fail(errorSharingViolation);
+  }
+  return 0;
+}
+
+bool Platform::Impl::isOpen(uint64_t device, uint64_t inode, bool forWriting) const {
+  return std::any_of(files.begin(), files.end(), [&](const SystemFile& open) {
+    return open.references != 0 && open.fd.valid() && open.hostDevice == device && open.hostInode == inode &&
+           (!forWriting || writesAllowed(open.access));
+  });
+}
+
+int16_t Platform::Impl::openDevice(DeviceKind kind, uint8_t access) {
+  const int slot = freeSystemFile();
+  if (slot < 0) return fail(errorTooManyOpenFiles);
+  files[slot].device = kind;
+  files[slot].access = access;
+  const int16_t handle = allocateHandle(slot);
+  if (handle < 0) files[slot] = SystemFile{};
+  return handle;
+}
+
+int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, uint8_t sharing,
+                                     bool truncate) {
+  if (name.device != DeviceKind::none) return openDevice(name.device, access);
+  if (!name.hostName) return fail(name.dosName.empty() ? errorAccessDenied : errorFileNotFound);
+  const Drive& drive = drives[name.drive];
+  const auto path = realPathBelow(drive.root, name.path());
+  const auto info = path ? hostInfo(*path) : std::nullopt;
+  if (!path || !isWithin(drive.root, *path) || !info) return fail(errorFileNotFound);
+  beforeHostFileWork(info->device, info->inode);
+  // Directories, and host devices, pipes and sockets (which could block the shell), are no files.
+  if (!info->regular) return fail(errorAccessDenied);
+  if (writesAllowed(access) && (!info->writable || drive.readOnly)) return fail(errorAccessDenied);
+  const int16_t shared = sharingAllows(info->device, info->inode, access, sharing);
+  if (shared < 0) return shared;
+  // A create would cut the file short under whoever has it open: a copy onto itself through a
+  // name no name test can see through (a hard link, say).
+  if (truncate && isOpen(info->device, info->inode, false)) return fail(errorSharingViolation);
+  // A reader of a file being written through another open reads no further than the file's end
+  // now: a join of a file to itself through such a name adds it once, instead of reading its own
+  // writes until the disk is full.
+  const bool readsWhileWritten = !writesAllowed(access) && isOpen(info->device, info->inode, true);
+  // The tables are checked before the host file is touched: a refused create truncates nothing.
+  if (!roomForFile()) return fail(errorTooManyOpenFiles);
+  const int slot = freeSystemFile();
+  UniqueFd fd(::open(path->c_str(), hostFlags(access) | (truncate ? O_TRUNC : 0)));
+  if (!fd.valid())
+    return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
+  struct stat opened {};
+  if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != info->inode) {
+    return fail(errorAccessDenied);
+  }
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  SystemFile& file = files[slot];
+  file.fd = std::move(fd);
+  file.access = access;
+  file.sharing = sharing;
+  file.drive = name.drive;
+  file.hostDevice = info->device;
+  file.hostInode = info->inode;
+  file.hostPath = *path;
+  file.written = truncate;
+  file.readLimit = readsWhileWritten ? static_cast<int64_t>(opened.st_size) : -1;
+  const int16_t handle = allocateHandle(slot);
+  if (handle < 0) file = SystemFile{};
+  return handle;
+}
+
+int16_t Platform::Impl::createNew(const ResolvedName& name, bool exclusive) {
+  // New names are lower case on the host. O_EXCL with O_NOFOLLOW refuses to write through a
+  // link that DOS cannot see (one that leads outside the drive, or nowhere). The file made is
+  // the one the handle keeps: empty and ours alone, it needs neither a second open nor a cut.
+  const std::string hostName = lowerCase(name.dosName);
+  const std::string path = joinHost(name.directoryPath, hostName);
+  const int slot = freeSystemFile();
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666));
+  if (!fd.valid()) {
+    if (errno == EEXIST && exclusive) return fail(errorFileExists);
+    return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
+  }
+  struct stat made {};
+  if (fstat(fd.get(), &made) != 0) return fail(errorAccessDenied);
+  SystemFile& file = files[slot];
+  file.fd = std::move(fd);
+  file.access = 2;
+  file.sharing = 0;
+  file.drive = name.drive;
+  file.hostDevice = static_cast<uint64_t>(made.st_dev);
+  file.hostInode = static_cast<uint64_t>(made.st_ino);
+  file.hostPath = path;
+  file.written = true;
+  file.readLimit = -1;
+  const int16_t handle = allocateHandle(slot);
+  if (handle < 0) file = SystemFile{};
+  return handle;
+}
+
+int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attributes, bool exclusive) {
+  if (attributes & (attrLabel | attrDirectory)) return fail(errorAccessDenied);
+  if (name.device != DeviceKind::none) return openDevice(name.device, 2);
+  if (name.dosName.empty() || hasWildcard(name.dosName)) return fail(errorPathNotFound);
+  if (drives[name.drive].readOnly) return fail(errorAccessDenied);
+  if (!roomForFile()) return fail(errorTooManyOpenFiles);
+  const auto kept = static_cast<uint8_t>((attributes & (attrHidden | attrSystem)) | attrArchive);
+  int16_t handle;
+  if (name.hostName) {
+    if (exclusive) return fail(errorFileExists);
+    handle = openExisting(name, 2, 0, true);
+    if (handle < 0) return handle;
+    storeAttributes(files[systemFileOf(static_cast<uint16_t>(handle))].hostPath, kept);
+  } else {
+    handle = createNew(name, exclusive);
+    if (handle < 0) return handle;
+    // A new file reads as archived and nothing else until it is marked otherwise.
+    if (kept != attrArchive)
+      storeAttributes(files[systemFileOf(static_cast<uint16_t>(handle))].hostPath, kept);
+  }
+  SystemFile& file = files[systemFileOf(static_cast<uint16_t>(handle))];
+  if (attributes & attrReadOnly) {
+    // The handle keeps its write access, as in DOS; the file is read-only from now on.
+    struct stat st {};
+    if (fstat(file.fd.get(), &st) == 0) fchmod(file.fd.get(), st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+  }
+  return handle;
+}
+
+// --- services ---
+
+int16_t Platform::openFile(const char* path, uint8_t mode) {
+  impl_->serviceEntry(false);
+  const auto access = static_cast<uint8_t>(mode & 0x07);
+  const auto sharing = static_cast<uint8_t>((mode >> 4) & 0x07);
+  if (access > 2 || sharing > 4) return fail(errorInvalidAccess);
+  if (const std::string* elsewhere = impl_->fileElsewhere(path))
+    return impl_->openElsewhere(*elsewhere, access);
+  ResolvedName name;
+  const int16_t resolved = impl_->resolve(path, false, name);
+  if (resolved < 0) return resolved;
+  return impl_->openExisting(name, access, sharing, false);
+}
+
+int16_t Platform::createFile(const char* path, uint16_t attributes) {
+  impl_->serviceEntry(false);
+  ResolvedName name;
+  const int16_t resolved = impl_->resolve(path, false, name);
+  if (resolved < 0) return resolved;
+  return impl_->createResolved(name, attributes, false);
+}
+
+int16_t Platform::createUniqueFile(char* directory, uint16_t attributes) {
+  impl_->serviceEntry(false);
+  Impl& p = *impl_;
+  if (directory == nullptr) return fail(errorPathNotFound);
+  const std::size_t length = strnlen(directory, 128);
+  if (length >= 128) return fail(errorPathNotFound);
+  const bool needsSeparator = length > 0 && directory[length - 1] != '\\' && directory[length - 1] != '/' &&
+                              !(length == 2 && directory[1] == ':');
+  uint8_t drive = 0;
+  std::string rest;
+  const int16_t split = p.splitDrive(directory, drive, rest);
+  if (split < 0) return split;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const LocalTime now = p.clock->now();
+    const uint32_t seed = (static_cast<uint32_t>(now.hour) << 24) ^
+                          (static_cast<uint32_t>(now.minute) << 18) ^
+                          (static_cast<uint32_t>(now.second) << 12) ^ (static_cast<uint32_t>(getpid()) << 4) ^
+                          (++p.uniqueCounter * 2654435761u);
+    char generated[10];
+    std::snprintf(generated, sizeof generated, "%08X", seed);
+    const std::string path = std::string(directory, length) + (needsSeparator ? "\\" : "") + generated;
+    int16_t handle;
+    if (p.drivePlacesFilesElsewhere(drive)) {
+      handle = p.createElsewhere(path, attributes);
+    } else {
+      ResolvedName name;
+      const int16_t resolved = p.resolve(path.c_str(), false, name);
+      if (resolved < 0) return resolved;
+      handle = p.createResolved(name, attributes, true);
+    }
+    if (handle == fail(errorFileExists)) continue;
+    if (handle >= 0) {
+      // At most a separator, eight characters and the NUL: within the 13 bytes the caller keeps.
+      std::memcpy(directory + length, path.c_str() + length, path.size() - length + 1);
+    }
+    return handle;
+  }
+  return fail(errorFileExists);
+}
+
+int16_t Platform::closeFile(uint16_t handle) {
+  impl_->serviceEntry(false);
+  const int file = impl_->systemFileOf(handle);
+  if (file < 0) return fail(errorInvalidHandle);
+  impl_->memory.at(programSegmentNumber)[pspHandleTable + handle] = noFile;
+  impl_->release(file);
+  return 0;
+}
+
+int32_t Platform::readFile(uint16_t handle, void* buffer, uint16_t count) {
+  const int index = impl_->systemFileOf(handle);
+  impl_->serviceEntry(index >= 0 && impl_->files[index].device == DeviceKind::console);
+  if (index < 0) return fail(errorInvalidHandle);
+  SystemFile& file = impl_->files[index];
+  if (!readsAllowed(file.access)) return fail(errorAccessDenied);
+  if (count == 0) return 0;
+  if (file.device != DeviceKind::none) return impl_->deviceRead(file, static_cast<uint8_t*>(buffer), count);
+  impl_->beforeHostFileWork(file.hostDevice, file.hostInode);
+  if (file.readLimit >= 0) {
+    const off_t at = lseek(file.fd.get(), 0, SEEK_CUR);
+    if (at < 0 || at >= file.readLimit) return 0;
+    count = static_cast<uint16_t>(std::min<int64_t>(count, file.readLimit - at));
+  }
+  ssize_t got;
+  do {
+    got = ::read(file.fd.get(), buffer, count);
+  } while (got < 0 && errno == EINTR);
+  return got < 0 ? fail(errorAccessDenied) : static_cast<int32_t>(got);
+}
+
+int32_t Platform::writeFile(uint16_t handle, const void* buffer, uint16_t count) {
+  const int index = impl_->systemFileOf(handle);
+  impl_->serviceEntry(index >= 0 && impl_->files[index].device == DeviceKind::console);
+  if (index < 0) return fail(errorInvalidHandle);
+  SystemFile& file = impl_->files[index];
+  if (!writesAllowed(file.access)) return fail(errorAccessDenied);
+  if (file.device != DeviceKind::none)
+    return impl_->deviceWrite(file, static_cast<const uint8_t*>(buffer), count);
+  impl_->beforeHostFileWork(file.hostDevice, file.hostInode);
+  file.written = true;
+  if (count == 0) {
+    // A write of nothing sets the file's end at the current position.
+    const off_t at = lseek(file.fd.get(), 0, SEEK_CUR);
+    return (at < 0 || ftruncate(file.fd.get(), at) != 0) ? fail(errorAccessDenied) : 0;
+  }
+  // On a full disk the caller sees the short count.
+  return static_cast<int32_t>(writeAll(file.fd.get(), buffer, count));
+}
+
+int64_t Platform::seekFile(uint16_t handle, uint8_t origin, int32_t offset) {
+  impl_->serviceEntry(false);
+  const int index = impl_->systemFileOf(handle);
+  if (index < 0) return fail(errorInvalidHandle);
+  if (origin > 2) return fail(errorInvalidFunction);
+  SystemFile& file = impl_->files[index];
+  if (file.device != DeviceKind::none) return 0;
+  int64_t base = 0;
+  if (origin == 1) base = lseek(file.fd.get(), 0, SEEK_CUR);
+  if (origin == 2) base = lseek(file.fd.get(), 0, SEEK_END);
+  if (base < 0) return fail(errorAccessDenied);
+  // From the start CX:DX is an unsigned 32-bit position; positions wrap at 32 bits as in DOS.
+  const int64_t target = origin == 0 ? static_cast<int64_t>(static_cast<uint32_t>(offset)) : base + offset;
+  const auto position = static_cast<uint32_t>(target);
+  if (lseek(file.fd.get(), static_cast<off_t>(position), SEEK_SET) < 0) return fail(errorAccessDenied);
+  return position;
+}
+
+int32_t Platform::deviceInfo(uint16_t handle) {
+  impl_->serviceEntry(false);
+  const int index = impl_->systemFileOf(handle);
+  if (index < 0) return fail(errorInvalidHandle);
+  const SystemFile& file = impl_->files[index];
+  switch (file.device) {
+    case DeviceKind::console:
+      return 0x80D3;  // device, console input and output, special, not at end
+    case DeviceKind::null:
+      return 0x8084;
+    case DeviceKind::printer:
+      return 0xA0C0;
+    case DeviceKind::auxiliary:
+      return 0x80C0;
+    case DeviceKind::none:
+      break;
+  }
+  return (file.drive & 0x3F) | (file.written ? 0 : 0x40);
+}
+
+int16_t Platform::forceDuplicate(uint16_t handle, uint16_t target) {
+  impl_->serviceEntry(false);
+  const int index = impl_->systemFileOf(handle);
+  if (index < 0 || target >= handleTableSize) return fail(errorInvalidHandle);
+  if (handle == target) return 0;
+  uint8_t* table = impl_->memory.at(programSegmentNumber) + pspHandleTable;
+  if (impl_->systemFileOf(target) >= 0) impl_->release(table[target]);
+  table[target] = static_cast<uint8_t>(index);
+  ++impl_->files[index].references;
+  return 0;
+}
+
+int16_t Platform::fileDateTime(uint16_t handle, uint8_t set, host::FileStamp& stamp) {
+  impl_->serviceEntry(false);
+  const int index = impl_->systemFileOf(handle);
+  if (index < 0) return fail(errorInvalidHandle);
+  if (set > 1) return fail(errorInvalidFunction);
+  SystemFile& file = impl_->files[index];
+  if (file.device != DeviceKind::none) {
+    if (set == 0) stamp = impl_->stampNow();
+    return 0;
+  }
+  if (set == 1) {
+    file.stamp = stamp;
+    return 0;
+  }
+  if (file.stamp) {
+    stamp = *file.stamp;
+  } else if (file.written) {
+    stamp = impl_->stampNow();
+  } else {
+    struct stat st {};
+    if (fstat(file.fd.get(), &st) != 0) return fail(errorAccessDenied);
+    stamp = stampOfHostTime(st.st_mtim.tv_sec);
+  }
+  return 0;
+}
+
+}  // namespace zebsh::platform

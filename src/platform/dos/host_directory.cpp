@@ -1,0 +1,338 @@
+#include "platform/dos/host_directory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/dos/change_notices.h"
+#include "platform/dos/dos_names.h"
+
+namespace zebsh::platform {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+bool isLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+std::string joinHost(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+void makeDirectories(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    mkdir(path.substr(0, slash).c_str(), 0700);
+    if (slash == std::string::npos) break;
+  }
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
+bool isWithin(const std::string& root, const std::string& path) {
+  if (root == "/") return !path.empty() && path.front() == '/';
+  if (path.size() < root.size() || path.compare(0, root.size(), root) != 0) return false;
+  return path.size() == root.size() || path[root.size()] == '/';
+}
+
+namespace {
+
+// What a listing of a directory was taken from: the directory's identity and its last change.
+struct DirectoryStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+
+  bool sameDirectory(const DirectoryStamp& o) const { return device == o.device && inode == o.inode; }
+  bool operator==(const DirectoryStamp& o) const {
+    return sameDirectory(o) && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+struct RawEntry {
+  HostEntry entry;
+  bool link = false;
+};
+
+// By DOS name, then host name: the first host spelling of a name wins every time.
+bool rawBefore(const RawEntry& a, const RawEntry& b) {
+  return a.entry.dosName != b.entry.dosName ? a.entry.dosName < b.entry.dosName
+                                            : a.entry.hostName < b.entry.hostName;
+}
+
+struct CachedListing {
+  DirectoryStamp stamp;
+  // Without a watch, a listing is reused only when it was taken well after the directory's last
+  // change (see racyWindowNanoseconds).
+  bool reusable = false;
+  int watch = -1;        // the kernel's watch on the directory, or -1 when there is none
+  bool noticed = false;  // entries were brought up to date from notices since stamp was taken
+  bool stale = false;    // notices were too many to apply, or lost: read afresh
+  std::size_t links = 0;
+  std::size_t entriesRead = 0;                      // in all the readings of the directory so far
+  std::vector<RawEntry> raw;                        // every 8.3 entry, in rawBefore order
+  std::shared_ptr<std::vector<HostEntry>> visible;  // for the root it was made for
+  std::string visibleRoot;
+};
+
+// A directory changes its time stamp at every change of its entries, but the stamp comes from a
+// coarse clock: a change in the same clock tick as the listing would keep the stamp. A listing
+// without a watch is therefore reused only when it was taken well after the directory's last
+// change, so that any later change must carry a later stamp.
+constexpr int64_t racyWindowNanoseconds = 50'000'000;
+constexpr std::size_t cachedDirectoriesMax = 64;
+
+int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// Watches are not free: once a process has had one, its end costs a child to wait for the
+// kernel to retire them (retireWatchesInBackground), and each change costs a notice. A directory
+// is therefore watched only once reading it afresh has cost more than that, by the number of
+// entries read; then every later change is cheap.
+constexpr std::size_t watchWorthEntries = 1024;
+
+ChangeNotices& notices() {
+  static ChangeNotices instance;
+  return instance;
+}
+
+using ListingCache = std::unordered_map<std::string, CachedListing>;
+
+ListingCache& listingCache() {
+  static ListingCache cache;
+  return cache;
+}
+
+ListingCache::iterator forget(ListingCache::iterator at) {
+  notices().unwatch(at->second.watch);
+  return listingCache().erase(at);
+}
+
+void forgetAll() {
+  for (auto at = listingCache().begin(); at != listingCache().end();) at = forget(at);
+}
+
+std::vector<RawEntry> readListing(const std::string& directory) {
+  std::vector<RawEntry> raw;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
+  if (!dir) return raw;
+  while (const dirent* item = readdir(dir.get())) {
+    const std::string name = item->d_name;
+    auto dosName = dosNameOfHostEntry(name);
+    if (!dosName) continue;
+    const bool link =
+        item->d_type == DT_LNK || (item->d_type == DT_UNKNOWN && isLink(joinHost(directory, name)));
+    raw.push_back({{name, std::move(*dosName)}, link});
+  }
+  std::sort(raw.begin(), raw.end(), rawBefore);
+  return raw;
+}
+
+// Links are looked at afresh every time: where a link leads can change without its directory
+// changing, and a link that leads out of the drive must never become visible.
+std::vector<HostEntry> filterVisible(const std::vector<RawEntry>& raw, const std::string& directory,
+                                     const std::string& root) {
+  std::vector<HostEntry> entries;
+  entries.reserve(raw.size());
+  for (const RawEntry& item : raw) {
+    if (!entries.empty() && entries.back().dosName == item.entry.dosName) continue;
+    if (item.link) {
+      const auto target = realPath(joinHost(directory, item.entry.hostName));
+      if (!target || !isWithin(root, *target)) continue;
+    }
+    entries.push_back(item.entry);
+  }
+  return entries;
+}
+
+// The visible entry of one DOS name after its raw entries changed: the first of them, or none.
+// Visible lists handed out earlier keep what they showed.
+void updateVisible(CachedListing& listing, const std::string& dosName) {
+  if (listing.links > 0 || !listing.visible) {
+    listing.visible.reset();
+    return;
+  }
+  if (listing.visible.use_count() > 1)
+    listing.visible = std::make_shared<std::vector<HostEntry>>(*listing.visible);
+  std::vector<HostEntry>& visible = *listing.visible;
+  const auto first =
+      std::lower_bound(listing.raw.begin(), listing.raw.end(), dosName,
+                       [](const RawEntry& e, const std::string& name) { return e.entry.dosName < name; });
+  const auto shown =
+      std::lower_bound(visible.begin(), visible.end(), dosName,
+                       [](const HostEntry& e, const std::string& name) { return e.dosName < name; });
+  const bool wanted = first != listing.raw.end() && first->entry.dosName == dosName;
+  const bool there = shown != visible.end() && shown->dosName == dosName;
+  if (wanted && there) {
+    *shown = first->entry;
+  } else if (wanted) {
+    visible.insert(shown, first->entry);
+  } else if (there) {
+    visible.erase(shown);
+  }
+}
+
+// A notice named this host entry: the listing takes it as the directory holds it now.
+void refreshName(CachedListing& listing, const std::string& directory, const std::string& hostName) {
+  listing.noticed = true;
+  auto dosName = dosNameOfHostEntry(hostName);
+  if (!dosName) return;
+  RawEntry item{{hostName, std::move(*dosName)}, false};
+  auto at = std::lower_bound(listing.raw.begin(), listing.raw.end(), item, rawBefore);
+  if (at != listing.raw.end() && at->entry.hostName == hostName) {
+    listing.links -= at->link ? 1 : 0;
+    at = listing.raw.erase(at);
+  }
+  struct stat st {};
+  if (lstat(joinHost(directory, hostName).c_str(), &st) == 0) {
+    item.link = S_ISLNK(st.st_mode);
+    listing.links += item.link ? 1 : 0;
+    at = listing.raw.insert(at, item);
+  }
+  updateVisible(listing, item.entry.dosName);
+}
+
+// Each notice costs a step through the listing; past this many for one listing at once, reading
+// the directory afresh is cheaper.
+constexpr std::size_t noticesApplied = 64;
+
+void applyNotices() {
+  ListingCache& cache = listingCache();
+  std::unordered_map<int, std::size_t> taken;
+  const bool complete = notices().drain([&](const inotify_event& event, const std::string& name) {
+    const auto at = std::find_if(cache.begin(), cache.end(),
+                                 [&](const auto& item) { return item.second.watch == event.wd; });
+    if (at == cache.end()) return;
+    if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+      if (event.mask & IN_IGNORED) at->second.watch = -1;  // the kernel has dropped it already
+      forget(at);
+    } else if (at->second.stale || ++taken[event.wd] > noticesApplied) {
+      at->second.stale = true;
+    } else if (!name.empty()) {
+      refreshName(at->second, at->first, name);
+    }
+  });
+  if (!complete) {
+    for (auto& item : cache) item.second.stale = true;
+  }
+}
+
+bool upToDate(const CachedListing& listing, const DirectoryStamp& stamp) {
+  if (listing.stale || !listing.stamp.sameDirectory(stamp)) return false;
+  // A watched directory whose stamp moved with no notice was changed where notices do not
+  // reach (a network file system's other clients): read again.
+  if (listing.watch >= 0) return listing.noticed || listing.stamp == stamp;
+  return listing.reusable && listing.stamp == stamp;
+}
+
+ListingCache::iterator readAfresh(const std::string& directory, const DirectoryStamp& stamp,
+                                  ListingCache::iterator old) {
+  ListingCache& cache = listingCache();
+  CachedListing fresh;
+  std::size_t entriesRead = 0;
+  if (old != cache.end()) {
+    entriesRead = old->second.entriesRead;
+    // A watch of the same directory goes on; it has noticed every change since it began.
+    if (old->second.stamp.sameDirectory(stamp)) fresh.watch = std::exchange(old->second.watch, -1);
+    forget(old);
+  } else if (cache.size() >= cachedDirectoriesMax) {
+    forgetAll();
+  }
+  // A new watch comes before the reading, so that a change while the directory is read is noticed.
+  if (fresh.watch < 0 && entriesRead >= watchWorthEntries) {
+    fresh.watch = notices().watch(directory);
+    // The same directory kept under another name has just lost its watch to this one.
+    const auto twin = std::find_if(cache.begin(), cache.end(),
+                                   [&](const auto& item) { return item.second.watch == fresh.watch; });
+    if (fresh.watch >= 0 && twin != cache.end()) cache.erase(twin);
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  fresh.stamp = stamp;
+  fresh.raw = readListing(directory);
+  fresh.entriesRead = entriesRead + fresh.raw.size();
+  fresh.links = static_cast<std::size_t>(
+      std::count_if(fresh.raw.begin(), fresh.raw.end(), [](const RawEntry& e) { return e.link; }));
+  fresh.reusable = nanoseconds(now) - nanoseconds(stamp.modified) > racyWindowNanoseconds;
+  return cache.insert_or_assign(directory, std::move(fresh)).first;
+}
+
+}  // namespace
+
+VisibleEntries visibleEntries(const std::string& directory, const std::string& root) {
+  applyNotices();
+  ListingCache& cache = listingCache();
+  auto found = cache.find(directory);
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (found != cache.end()) forget(found);
+    return std::make_shared<const std::vector<HostEntry>>();
+  }
+  const DirectoryStamp stamp{st.st_dev, st.st_ino, st.st_mtim};
+  if (found != cache.end() && upToDate(found->second, stamp)) {
+    found->second.stamp = stamp;
+    found->second.noticed = false;
+  } else {
+    found = readAfresh(directory, stamp, found);
+  }
+  CachedListing& listing = found->second;
+  if (listing.links > 0)
+    return std::make_shared<const std::vector<HostEntry>>(filterVisible(listing.raw, directory, root));
+  if (!listing.visible || listing.visibleRoot != root) {
+    listing.visible = std::make_shared<std::vector<HostEntry>>(filterVisible(listing.raw, directory, root));
+    listing.visibleRoot = root;
+  }
+  return listing.visible;
+}
+
+bool listingWatched(const std::string& directory) {
+  applyNotices();
+  const auto found = listingCache().find(directory);
+  return found != listingCache().end() && found->second.watch >= 0;
+}
+
+void retireWatchesInBackground() { notices().retireInBackground(); }
+
+std::optional<HostEntry> findEntry(const std::string& directory, const std::string& root,
+                                   const std::string& dosName) {
+  const VisibleEntries entries = visibleEntries(directory, root);
+  const auto at =
+      std::lower_bound(entries->begin(), entries->end(), dosName,
+                       [](const HostEntry& e, const std::string& name) { return e.dosName < name; });
+  if (at != entries->end() && at->dosName == dosName) return *at;
+  return std::nullopt;
+}
+
+std::optional<HostInfo> hostInfo(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  HostInfo info;
+  info.directory = S_ISDIR(st.st_mode);
+  info.regular = S_ISREG(st.st_mode);
+  info.writable = (st.st_mode & S_IWUSR) != 0;
+  info.size = static_cast<uint64_t>(st.st_size);
+  info.modified = st.st_mtim.tv_sec;
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
+  return info;
+}
+
+}  // namespace zebsh::platform

@@ -1,0 +1,88 @@
+// The retirement of directory watches handed to a child at the end of the process: the child
+// keeps the notices' descriptor and nothing else, so no lock, image or output of the process
+// stays in use once the process has gone; without a watch no child is made.
+#include "platform/dos/change_notices.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_directory.h"
+
+namespace zebsh::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The processes whose parent is this one.
+std::vector<pid_t> children() {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("PPid:", 0) == 0 && std::stoi(line.substr(5)) == getpid())
+        found.push_back(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> descriptorsOf(pid_t pid) {
+  std::vector<std::string> targets;
+  for (const auto& entry : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd"))
+    targets.push_back(fs::read_symlink(entry.path()).string());
+  return targets;
+}
+
+class ChangeNoticesEnd : public ::testing::Test {
+ protected:
+  ChangeNoticesEnd() : root_(testing::makeTemporaryDirectory("zebsh-notices")) {
+    std::ofstream(root_ / "image").put('x');
+  }
+  ~ChangeNoticesEnd() override {
+    for (pid_t child : children()) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    testing::removeTree(root_);
+  }
+  // A descriptor holding a lock, as a mounted image or a disk queue does.
+  UniqueFd lockedFile() {
+    UniqueFd fd(open((root_ / "image").c_str(), O_RDWR | O_CLOEXEC));
+    EXPECT_EQ(flock(fd.get(), LOCK_EX | LOCK_NB), 0);
+    return fd;
+  }
+  fs::path root_;
+};
+
+TEST_F(ChangeNoticesEnd, ChildKeepsOnlyTheNotices) {
+  ASSERT_TRUE(children().empty());
+  ChangeNotices notices;
+  ASSERT_GE(notices.watch(root_.string()), 0);
+  UniqueFd lock = lockedFile();
+  notices.retireInBackground();
+
+  const std::vector<pid_t> made = children();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(descriptorsOf(made.front()), std::vector<std::string>{"anon_inode:inotify"});
+  // The lock goes with this process's own descriptor: the child shares none of it.
+  lock = UniqueFd();
+  UniqueFd other(open((root_ / "image").c_str(), O_RDWR | O_CLOEXEC));
+  EXPECT_EQ(flock(other.get(), LOCK_EX | LOCK_NB), 0);
+}
+
+TEST_F(ChangeNoticesEnd, NoChildWithoutAWatch) {
+  ChangeNotices notices;
+  notices.retireInBackground();
+  EXPECT_TRUE(children().empty());
+}
+
+}  // namespace
+}  // namespace zebsh::platform
