@@ -1,5 +1,7 @@
-// The inside of Platform, shared by the files that implement its services. Each file serves
-// one family of calls; this header holds the state they share and the helpers between them.
+// The inside of Platform: the state that the files implementing its services share (the drive
+// table, the system file table and the searches of dos/, the console of terminal/, the clock,
+// the host memory and the queues) and the helpers between them. Each service file serves one
+// family of calls; the tables' entries are declared in their own headers of dos/.
 #pragma once
 
 #include <array>
@@ -12,67 +14,16 @@
 #include <vector>
 
 #include "platform/base/unique_fd.h"
+#include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/drive_table.h"
+#include "platform/dos/file_table.h"
+#include "platform/dos/search_state.h"
 #include "platform/host_memory.h"
 #include "platform/platform.h"
 #include "platform/queues.h"
 
 namespace zebsh::platform {
-
-constexpr int driveCount = 26;
-
-struct Drive {
-  enum class Kind { unassigned, dos, zeb };
-  Kind kind = Kind::unassigned;
-  std::string root;  // resolved host directory of a DOS drive
-  std::string label;
-  bool readOnly = false;
-  std::vector<std::string> current;  // host names of the current directory, below root
-  // Drive assignment (X:=Y:path): the drive that serves this one. A drive that is not assigned
-  // serves itself.
-  uint8_t servedBy = 0;
-  std::shared_ptr<ZebDiskImage> image;
-};
-
-// A name resolved on a DOS drive, every component checked to stay inside the drive's root.
-struct ResolvedName {
-  uint8_t drive = 0;
-  DeviceKind device = DeviceKind::none;
-  std::string deviceText;               // the device name as typed (upper case, no colon)
-  std::vector<std::string> directory;   // host names of the containing directory, below root
-  std::string directoryPath;            // its host path
-  std::string dosName;                  // canonical final name (or pattern); empty: the directory itself
-  bool dotted = false;                  // the path ends in "." or "..": it names that directory
-  std::optional<std::string> hostName;  // the host entry that answers to dosName, when there is one
-  std::string path() const;             // host path of the entry (directoryPath when dosName is empty)
-};
-
-struct SystemFile {
-  int references = 0;
-  DeviceKind device = DeviceKind::none;  // none: a host file
-  UniqueFd fd;
-  uint8_t access = 0;   // 0 read, 1 write, 2 both
-  uint8_t sharing = 0;  // 0 compatibility, 1 deny all, 2 deny write, 3 deny read, 4 deny none
-  uint8_t drive = 0;
-  uint64_t hostDevice = 0, hostInode = 0;
-  std::string hostPath;
-  bool written = false;
-  int64_t readLimit = -1;                // a file opened for reading while open for writing: its end then
-  std::optional<host::FileStamp> stamp;  // set through 57h: applied when the file is closed
-};
-
-// One directory search; the record at the transfer address holds its number.
-struct SearchState {
-  uint16_t generation = 0;
-  uint8_t drive = 0;
-  uint8_t attributes = 0;
-  PaddedName pattern{};
-  std::string directoryPath;
-  bool subdirectory = false;  // "." and ".." are found in subdirectories only
-  std::string parentPath;
-  std::string lastKey;  // sort key of the last entry reported
-  uint64_t lastUse = 0;
-};
 
 struct Platform::Impl {
   Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::unique_ptr<Clock> clk);
@@ -190,18 +141,5 @@ struct Platform::Impl {
   // --- time (dos_time.cpp) ---
   host::FileStamp stampNow();
 };
-
-// Host time <-> DOS time and date words, in the host's local time.
-host::FileStamp stampOfHostTime(int64_t seconds);
-int64_t hostTimeOfStamp(const host::FileStamp& stamp);
-
-// DOS attribute bits.
-constexpr uint8_t attrReadOnly = 0x01;
-constexpr uint8_t attrHidden = 0x02;
-constexpr uint8_t attrSystem = 0x04;
-constexpr uint8_t attrLabel = 0x08;
-constexpr uint8_t attrDirectory = 0x10;
-constexpr uint8_t attrArchive = 0x20;
-constexpr uint8_t attrDevice = 0x40;
 
 }  // namespace zebsh::platform
