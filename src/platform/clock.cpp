@@ -1,9 +1,10 @@
 // The DOS clock: the host's local time plus the offset that set-date and set-time leave, or a
 // clock of its own for tests. The machine's clock is never set.
+#include "platform/clock.h"
+
 #include <time.h>
 
 #include "platform/base/calendar.h"
-#include "platform/platform.h"
 
 namespace zebsh::platform {
 namespace {

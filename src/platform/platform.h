@@ -12,6 +12,8 @@
 #include "host/command_line_assist.h"
 #include "host/dos_services.h"
 #include "host/native_services.h"
+#include "platform/clock.h"
+#include "platform/terminal/console.h"
 #include "platform/zeb/disk_image.h"
 
 namespace zebsh::platform {
@@ -20,81 +22,6 @@ namespace zebsh::platform {
 struct ProcessExit {
   int code;
 };
-
-// The console device (system file number 1).
-class Console {
- public:
-  virtual ~Console() = default;
-  // One key, waiting for it; -1 when input has ended. Ctrl-C arrives as 03h.
-  virtual int readKey() = 0;
-  virtual bool keyWaiting() = 0;
-  // One edited line of at most max characters, without its line end. Returns false when input
-  // has ended; sets interrupted when Ctrl-C or Ctrl-Break ended the line.
-  virtual bool readLine(std::string& line, std::size_t max, bool& interrupted) = 0;
-  virtual void write(const char* bytes, std::size_t count) = 0;
-  // A Ctrl-C typed while the shell was busy, taken once.
-  virtual bool takeBreak() = 0;
-  // The previous line, which the next readLine may offer for editing (DOS's template).
-  virtual void offerTemplate(const std::string& line) { (void)line; }
-  // The shell's help for the next readLine, which is then a command line; none for other lines.
-  virtual void offerAssist(host::CommandLineAssist* assist) { (void)assist; }
-  // The process ends: a terminal's cursor goes to the start of a line of its own, so that what
-  // runs next does not start after the last message. Output that is no terminal is left as is.
-  virtual void endLine() {}
-  // Output written so far is shown now (a console that gathers its output).
-  virtual void flush() {}
-};
-
-// The terminal the program runs on: on a terminal a line editor (libedit) whose history is kept
-// in historyFile (none when empty) and raw single-key reads; otherwise standard input read as
-// lines and keys, echoed as DOS echoes typed input.
-std::unique_ptr<Console> makeTerminalConsole(const std::string& historyFile = {});
-
-class ByteStreamInput;
-
-// Input given in advance and output kept, for tests and scripted runs. Input is a byte string:
-// lines end with "\r", "\n" or "\r\n"; "\x03" is Ctrl-C (as a key, or ending a line read as
-// interrupted, or as a break when it is the next byte while the shell is busy). Lines read are
-// echoed into the output as DOS echoes typed lines.
-class ScriptedConsole : public Console {
- public:
-  explicit ScriptedConsole(std::string input = {});
-  ~ScriptedConsole() override;
-  void feed(const std::string& more);
-  const std::string& output() const { return output_; }
-  void clearOutput() { output_.clear(); }
-
-  int readKey() override;
-  bool keyWaiting() override;
-  bool readLine(std::string& line, std::size_t max, bool& interrupted) override;
-  void write(const char* bytes, std::size_t count) override;
-  bool takeBreak() override;
-
- private:
-  std::unique_ptr<ByteStreamInput> input_;
-  std::string output_;
-};
-
-struct LocalTime {
-  uint16_t year = 1980;
-  uint8_t month = 1, day = 1, weekday = 2;  // weekday 0 = Sunday
-  uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
-};
-
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual LocalTime now() = 0;
-  // Setting moves this clock only (never the machine's): false when the value is refused.
-  virtual bool setDate(uint16_t year, uint8_t month, uint8_t day) = 0;
-  virtual bool setTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths) = 0;
-};
-
-// The machine's local time, shifted by whatever the session has set; when start is given the
-// clock starts at that moment and runs on from there.
-std::unique_ptr<Clock> makeSystemClock(const LocalTime* start = nullptr);
-// A clock that starts at a given time and advances by step hundredths at every reading.
-std::unique_ptr<Clock> makeFixedClock(LocalTime start, uint32_t stepHundredths = 0);
 
 struct DosDriveSpec {
   char letter = 'C';

@@ -1,3 +1,6 @@
+// fs/zeb/: the ZEB file system on the sectors the host's disk entry gives. It includes shell/,
+// host/ and of fs/ the file-access types and the device-error dialogue, never the routing.
+//
 // The geometry of one ZEB drive, copied out of its DriveParameters when the drive is
 // classified. Every ZEB operation works on such a copy, and each open file keeps its own, so
 // work on two drives of different formats never mixes their geometries.

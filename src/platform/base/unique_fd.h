@@ -1,3 +1,6 @@
+// base/: small pieces of Linux that every folder of the platform may use (owned descriptors,
+// lingering locks, the calendar). It includes nothing of the platform.
+//
 // A host file descriptor owned by one object: closed when the owner goes, so that unwinding
 // through a service call (a break, the end of the process) never leaks one.
 #pragma once

@@ -1,3 +1,7 @@
+// dos/: DOS drives on host directories, and the tables of drives, files and searches that the
+// DOS services keep. Its headers include base/, zeb/ and host/; its service files also the
+// platform's shared state (platform_impl.h).
+//
 // The drive table's entries: what each of the 26 drives is (unassigned, a DOS drive on a host
 // directory, or a drive on a ZEB disk image), and a DOS name resolved on a DOS drive.
 #pragma once

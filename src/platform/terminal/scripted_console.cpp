@@ -1,5 +1,5 @@
-#include "platform/platform.h"
 #include "platform/terminal/byte_stream_input.h"
+#include "platform/terminal/console.h"
 
 namespace zebsh::platform {
 

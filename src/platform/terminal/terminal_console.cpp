@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/platform.h"
 #include "platform/terminal/byte_stream_input.h"
+#include "platform/terminal/console.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/tty_console.h"

@@ -1,3 +1,5 @@
+// zeb/: ZEB disk images under ZEB drives, sector by sector. It includes base/ and host/ alone.
+//
 // A ZEB medium on the host: a raw disk-image file read and written in whole physical sectors.
 // This is the block-device seam under ZEB drives: it knows geometry, skew and the image file,
 // and nothing of the file system on it.
