@@ -66,7 +66,7 @@ tally="${BENCH_TALLY:-$work/tally}"
 targets=()
 
 target_row() {  # target_row NAME A UNIT REFERENCE B UNIT RATIO RANGE LIMIT VERDICT [NOTE]
-  targets+=("$(printf '  %-48s %9s %-3s %-30s %9s %-3s %6s  %-11s %9s  %s' "${@:1:9}" "${10}${11:+ $11}")")
+  targets+=("$(printf '  %-48s %9s %-3s %-30s %9s %-3s %6s  %-11s %9s  %s' "${@:1:9}" "${10}${11:+ ${11}}")")
   echo "${10} $1" >>"$tally"
 }
 
