@@ -6,6 +6,7 @@
 # (B) are timed alternately, A, B, A, B, ...: the two runs of a pair saw nearly the same load,
 # and the median of the pair ratios leaves out the pairs that did not. The range of the ratios
 # shows how steady the run was.
+# shellcheck shell=bash disable=SC2154  # build, zebsh, runs, work and queues are setup.sh's
 
 load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 

@@ -181,6 +181,7 @@ more_run() {  # more_run LOG: the pauses are answered from standard input
 paged() {
   tr '\r' '\n' <"$2" | grep -a '^line ' | cmp -s - "$text/big.txt" || fail "MORE did not show the text: $2"
 }
+# shellcheck disable=SC2002  # the reference is a pipe from cat
 cat_pipe() { cat "$text/big.txt" | cat >"$work/cat.out"; }
 pair : paged more_run "$work/more.log" -- : : cat_pipe
 target "TYPE big.txt | MORE, pauses answered" "cat big.txt | cat" 2.5
