@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Batch file throughput of the built zebsh, each figure one whole run, beside sh running the
+# Batch file throughput of the built zebsh, each figure a whole process, beside sh running the
 # equivalent script in the same run:
 #
 #   bench/batch.sh BUILD_DIR [RUNS]
@@ -7,26 +7,13 @@
 # 1. A batch file of 10,000 echo lines, output to /dev/null.
 # 2. A loop of 2,000 passes through a GOTO label near the top of the file: one echo per pass,
 #    counted with SET and IF (10 x 10 x 20).
-# Each is run from a DOS drive (a host directory) and from a ZEB drive (an hd-4m image). Each
-# figure is the best of RUNS runs (default 3).
+# Each is run from a DOS drive (a host directory) and from a ZEB drive (an hd-4m image), timed
+# alternately with sh in RUNS pairs (default 9), as bench/run.sh times its workloads; each target
+# line shows the median times, the median and the range of the pair ratios and the limit.
 set -euo pipefail
 
-source "$(dirname "$0")/setup.sh" 3 "$@"
+source "$(dirname "$0")/setup.sh" 9 "$@"
 mkdir -p "$work/dos"
-
-now_ns() { date +%s%N; }
-
-# best_of COMMAND...: the fastest of RUNS runs, in microseconds.
-best_of() {
-  local best="" start elapsed
-  for ((i = 0; i < runs; i++)); do
-    start=$(now_ns)
-    "$@"
-    elapsed=$(( ($(now_ns) - start) / 1000 ))
-    if [[ -z "$best" || $elapsed -lt $best ]]; then best=$elapsed; fi
-  done
-  echo "$best"
-}
 
 lines=10000
 passes=2000
@@ -50,46 +37,44 @@ SH
 
 image="$work/zeb.img"
 "$zebsh" --mkimage "$image" --format hd-4m >/dev/null
-"$zebsh" --host-dir "$queues" --drive "C=$work/dos" --zeb "X=$image,format=hd-4m" --current C \
-  /C copy c:*.bat x: >"$work/copy.log" 2>&1
+zeb --drive "C=$work/dos" --zeb "X=$image,format=hd-4m" --current C /C copy c:*.bat x: >"$work/copy.log" 2>&1
 grep -q "2 Fil(er) kopieret" "$work/copy.log" || { echo "copy onto the image failed:" >&2; cat "$work/copy.log" >&2; exit 1; }
 
-# run_batch DRIVE NAME: one zebsh run of "call DRIVE:NAME", its output to /dev/null.
+# run_batch DRIVE NAME: one zebsh run of "call DRIVE:NAME", its output to standard output.
 run_batch() {
-  "$zebsh" --host-dir "$queues" --drive "C=$work/dos" --zeb "X=$image,format=hd-4m" --current C \
-    /C call "$1:$2" </dev/null >/dev/null 2>&1
+  zeb --drive "C=$work/dos" --zeb "X=$image,format=hd-4m" --current C /C call "$1:$2" </dev/null 2>&1
 }
-run_sh() { sh "$1" >/dev/null; }
+quiet_batch() { run_batch "$@" >/dev/null; }
+quiet_sh() { sh "$1" >/dev/null; }
 
 # Every line and every pass is run: the counts are checked once on each drive.
 for drive in c x; do
-  got=$("$zebsh" --host-dir "$queues" --drive "C=$work/dos" --zeb "X=$image,format=hd-4m" --current C \
-    /C call "$drive:echoes" </dev/null 2>&1 | grep -c '^line ' || true)
+  got=$(run_batch "$drive" echoes | grep -c '^line ' || true)
   [[ "$got" == "$lines" ]] || { echo "echoes on $drive: $got lines, not $lines" >&2; exit 1; }
-  got=$("$zebsh" --host-dir "$queues" --drive "C=$work/dos" --zeb "X=$image,format=hd-4m" --current C \
-    /C call "$drive:loop" </dev/null 2>&1 | grep -c '^pass' || true)
+  got=$(run_batch "$drive" loop | grep -c '^pass' || true)
   [[ "$got" == "$passes" ]] || { echo "loop on $drive: $got passes, not $passes" >&2; exit 1; }
 done
 
-sh_echoes=$(best_of run_sh "$work/echoes.sh")
-sh_loop=$(best_of run_sh "$work/loop.sh")
-dos_echoes=$(best_of run_batch c echoes)
-zeb_echoes=$(best_of run_batch x echoes)
-dos_loop=$(best_of run_batch c loop)
-zeb_loop=$(best_of run_batch x loop)
+echo "zebsh batch files ($runs alternating pairs with sh, whole process, output to /dev/null)"
+echo "load average at the start: $(load_average)"
 
-per() { awk -v t="$1" -v n="$2" 'BEGIN { printf "%.2f", t / n }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) b = 1; printf "%.1fx", a / b }'; }
-
-echo "zebsh batch files (best of $runs runs, whole process, output to /dev/null)"
-printf '  %-40s %10s %14s %10s\n' "" "total ms" "us per line" "vs sh"
-row() {  # row LABEL MICROSECONDS COUNT SH_MICROSECONDS
-  printf '  %-40s %10s %14s %10s\n' "$1" "$(( $2 / 1000 ))" "$(per "$2" "$3")" "$(ratio "$2" "$4")"
+# batch_target DRIVE NAME LABEL SH-LABEL LIMIT: the batch file NAME on DRIVE against its sh script.
+batch_target() {
+  pair : : quiet_batch "$1" "$2" -- : : quiet_sh "$work/$2.sh"
+  target "$3" "$4" "$5"
+  measure_peak "$3" : quiet_batch "$1" "$2"
 }
-row "$lines echo lines, DOS drive" "$dos_echoes" "$lines" "$sh_echoes"
-row "$lines echo lines, ZEB drive (hd-4m)" "$zeb_echoes" "$lines" "$sh_echoes"
-row "sh, the same $lines lines" "$sh_echoes" "$lines" "$sh_echoes"
-echo "  (the GOTO loop: figures per pass of one echo line and its counting)"
-row "$passes GOTO passes, DOS drive" "$dos_loop" "$passes" "$sh_loop"
-row "$passes GOTO passes, ZEB drive (hd-4m)" "$zeb_loop" "$passes" "$sh_loop"
-row "sh, a while loop of $passes passes" "$sh_loop" "$passes" "$sh_loop"
+batch_target x echoes "$lines echo lines, ZEB drive (hd-4m)" "sh, the same $lines lines" 1.2
+batch_target c echoes "$lines echo lines, DOS drive" "sh, the same $lines lines" 0.6
+batch_target x loop "$passes GOTO passes, ZEB drive (hd-4m)" "sh, a while loop of $passes passes" 2.0
+batch_target c loop "$passes GOTO passes, DOS drive" "sh, a while loop of $passes passes" 1.0
+memory_target "peak resident memory of the batch runs" 3072
+
+echo
+report_targets
+# Run by itself it ends as bench/run.sh does; under that script, that script does.
+if [[ -z "${BENCH_TALLY:-}" ]]; then
+  echo
+  echo "load average at the end: $(load_average)"
+  summary
+fi

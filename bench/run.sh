@@ -4,11 +4,14 @@
 #
 #   bench/run.sh BUILD_DIR [RUNS]
 #
-# Each figure is the median of RUNS runs (default 9; start-up takes five times as many), whole
-# process, in milliseconds. Every target is printed with zebsh's time, the reference's, their
-# ratio and the limit. Every file copied out of an image is compared with its source, every DIR
-# listing with the names and sizes it must show, and the runs of one benchmark must print the
-# same bytes. bench/batch.sh, when there is one, follows with the batch benchmarks.
+# Each workload and its reference are timed alternately in RUNS pairs (default 9; start-up takes
+# five times as many), whole process, in milliseconds. Every target line shows the median time
+# of each, the median and the range of the pair ratios, the limit and whether it holds; the load
+# average is shown at the start and the end. Every file copied out of an image is compared with
+# its source, every DIR listing with the names and sizes it must show, every typed text with the
+# text it must be, and the runs of one benchmark must print the same bytes: a check that fails
+# ends the run with status 1. bench/batch.sh, when there is one, follows with the batch
+# benchmarks; the end counts the targets missed (a miss leaves the status 0).
 set -euo pipefail
 
 source "$(dirname "$0")/setup.sh" 9 "$@"
@@ -29,38 +32,7 @@ shell_run() {  # shell_run LOG ARGS...: one zebsh run; its console output goes t
   local log=$1
   shift
   # shellcheck disable=SC2086
-  "$zebsh" --host-dir "$queues" $clock "$@" </dev/null >"$log" 2>&1
-}
-
-# median SETUP CHECK COMMAND...: RUNS times, runs SETUP (a function name, or :), the command
-# and CHECK (a function given the command's words, or :); only the command is timed. Prints the
-# median time of the command in milliseconds.
-median() {
-  local setup=$1 check=$2
-  shift 2
-  local times=() start stop
-  for ((i = 0; i < runs; i++)); do
-    "$setup"
-    start=$EPOCHREALTIME
-    "$@"
-    stop=$EPOCHREALTIME
-    "$check" "$@"
-    times+=("$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.3f", (b - a) * 1000 }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { printf "%.2f", (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
-}
-
-# Peak resident memory of zebsh, in KiB, over every benchmark that measures it.
-peak_kib=0
-peak_where=""
-measure_peak() {  # measure_peak WHAT SETUP ARGS...: one more zebsh run under /usr/bin/time
-  local what=$1 setup=$2
-  shift 2
-  "$setup"
-  /usr/bin/time -f %M -o "$work/rss" "$zebsh" --host-dir "$queues" $clock "$@" </dev/null >/dev/null 2>&1
-  local kib
-  kib=$(tail -1 "$work/rss")
-  if ((kib > peak_kib)); then peak_kib=$kib peak_where=$what; fi
+  zeb $clock "$@" </dev/null >"$log" 2>&1
 }
 
 # same_output LOG ...: every run of a benchmark prints the same bytes as its first.
@@ -87,12 +59,8 @@ expect_listing() {
   grep -q "^ *$(ls "$dir" | wc -l) Fil(er)" "$log" || fail "the listing in $log has the wrong count"
 }
 
-expect_copies() {  # expect_copies FROM TO: TO holds a copy of every file of FROM, byte for byte
-  local f
-  for f in "$1"/*; do
-    cmp -s "$f" "$2/$(basename "$f")" || fail "copied file differs: $(basename "$f")"
-  done
-  [[ $(ls "$1" | wc -l) == $(ls "$2" | wc -l) ]] || fail "$2 holds other files than $1"
+expect_copies() {  # expect_copies FROM TO: TO holds a copy of every file of FROM, byte for byte, and no other
+  diff -rq "$1" "$2" >/dev/null || fail "$2 does not hold the files of $1 byte for byte"
 }
 
 # make_files DIR COUNT SIZES...: COUNT files of the sizes in turn, named f0000.dat on.
@@ -107,22 +75,17 @@ make_files() {
 }
 
 # fill_image IMAGE ZEB-OPTION FROM: an empty image file (it reads as freshly formatted) that then
-# receives every file of FROM.
+# receives every file of FROM; filled_from tells the checks which files the image holds.
+declare -A filled_from
 fill_image() {
   : >"$1"
   shell_run "$work/fill.log" --drive "C=$3" --zeb "$2" --current C /C copy 'c:*.*' x:
   expect_count "$work/fill.log" "$(ls "$3" | wc -l)"
+  filled_from[$2]=$3
 }
 
-targets=()
-target() {  # target NAME ZEBSH-MS REFERENCE-NAME REFERENCE-MS LIMIT
-  local ratio verdict
-  ratio=$(awk -v a="$2" -v b="$4" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 0.001) }')
-  verdict=$(awk -v r="$ratio" -v l="$5" 'BEGIN { print (r <= l ? "holds" : "MISSED") }')
-  targets+=("$(printf '  %-48s %9s ms  %-30s %9s ms  %5sx  %s (limit %sx)' "$1" "$2" "$3" "$4" "$ratio" "$verdict" "$5")")
-}
-
-echo "zebsh speed and footprint (median of $runs runs, whole process; start-up $((runs * 5)) runs)"
+echo "zebsh speed and footprint ($runs alternating pairs, start-up $((runs * 5)); whole process)"
+echo "load average at the start: $(load_average)"
 echo "preparing the files and images..."
 
 # --- data --------------------------------------------------------------------------------------
@@ -146,98 +109,141 @@ fill_image "$lin1_img" "$lin1_zeb" "$small"
 lin4_img="$work/lin4.img"
 lin4_zeb="X=$lin4_img,$large,entries=4096"
 fill_image "$lin4_img" "$lin4_zeb" "$small4k"
+# Every one of hd-4m's 1,024 entries in use: 1,016 files of a block each fill the data area, and
+# 8 empty files take the rest.
+full="$work/full"
+make_files "$full" 1016 $(seq 1 100)
+for ((n = 1016; n < 1024; n++)); do : >"$full/$(printf 'f%04d.dat' "$n")"; done
+full_img="$work/full.img"
+fill_image "$full_img" "X=$full_img,format=hd-4m" "$full"
+# A Linux text of 0.9 MB in 20,000 lines of 45 bytes; TYPE gives it with CR LF line ends.
+text="$work/text"
+mkdir -p "$text"
+awk 'BEGIN { for (n = 1; n <= 20000; n++) printf "line %05d of the benchmark text and filler.\n", n }' >"$text/big.txt"
+sed 's/$/\r/' "$text/big.txt" >"$work/big.crlf"
+# The answers to MORE's pauses (one every 23 lines), with some to spare.
+printf '\r%.0s' $(seq 1000) >"$work/answers"
 empty="$work/empty"
 mkdir -p "$empty"
 
 out="$work/out"
 clear_out() { rm -rf "$out" && mkdir -p "$out"; }
 fresh_mixed() { rm -f "$work/fresh.img" && : >"$work/fresh.img"; }
+run_output() { same_output "$2"; }  # the check of a command whose first word is its LOG
 
-# --- start and exit ----------------------------------------------------------------------------
-start_zebsh() { "$zebsh" --host-dir "$queues" --drive "C=$empty" --current C /C </dev/null >/dev/null 2>&1; }
+# --- start and exit, and finding the format ------------------------------------------------------
+start_zebsh() { zeb --drive "C=$empty" --current C /C </dev/null >/dev/null 2>&1; }
 start_dash() { dash -c :; }
 saved_runs=$runs
 runs=$((runs * 5))
-t_start=$(median : : start_zebsh)
-t_dash=$(median : : start_dash)
+pair : : start_zebsh -- : : start_dash
 runs=$saved_runs
-target "start and exit, zebsh /C, one DOS drive" "$t_start" "dash -c :" "$t_dash" 2.0
-measure_peak "start and exit" : --drive "C=$empty" --current C /C
+target "start and exit, zebsh /C, one DOS drive" "dash -c :" 1.25
+measure_peak "start and exit" : start_zebsh
 
-# --- DIR -----------------------------------------------------------------------------------------
-run_output() { same_output "$2"; }  # the log of dir_run and copy_out
 dir_run() {  # dir_run LOG ZEB
   shell_run "$1" --drive "D=$empty" --zeb "$2" --current D /C dir x:
 }
-ls_small() { ls -l "$small" >/dev/null; }
-t_dir=$(median : run_output dir_run "$work/dir1000.log" "$small_zeb")
-expect_listing "$work/dir1000.log" "$small"
-t_ls=$(median : : ls_small)
-target "DIR of 1,000 files on hd-4m" "$t_dir" "ls -l of 1,000 host files" "$t_ls" 1.0
-measure_peak "DIR of 1,000 files" : --drive "D=$empty" --zeb "$small_zeb" --current D /C dir x:
+pair : run_output dir_run "$work/found.log" "X=$full_img" -- : run_output dir_run "$work/named.log" "X=$full_img,format=hd-4m"
+expect_listing "$work/found.log" "$full"
+expect_listing "$work/named.log" "$full"
+target "DIR of a full hd-4m directory, format found" "the same with format=hd-4m" 2.0
+measure_peak "DIR, format found" : dir_run "$work/peak.log" "X=$full_img"
 
-t_lin1=$(median : run_output dir_run "$work/lin1.log" "$lin1_zeb")
+# --- DIR -----------------------------------------------------------------------------------------
+ls_small() { ls -l "$small" >/dev/null; }
+pair : run_output dir_run "$work/dir1000.log" "$small_zeb" -- : : ls_small
+expect_listing "$work/dir1000.log" "$small"
+target "DIR of 1,000 files on hd-4m" "ls -l of 1,000 host files" 1.0
+measure_peak "DIR of 1,000 files" : dir_run "$work/peak.log" "$small_zeb"
+
+pair : run_output dir_run "$work/lin4.log" "$lin4_zeb" -- : run_output dir_run "$work/lin1.log" "$lin1_zeb"
 expect_listing "$work/lin1.log" "$small"
-t_lin4=$(median : run_output dir_run "$work/lin4.log" "$lin4_zeb")
 expect_listing "$work/lin4.log" "$small4k"
-target "DIR of 4,000 files, 4,096 entries, 8 KiB blocks" "$t_lin4" "DIR of 1,000, 1,024 entries" "$t_lin1" 4.5
-measure_peak "DIR of 4,000 files" : --drive "D=$empty" --zeb "$lin4_zeb" --current D /C dir x:
+target "DIR of 4,000 files, 4,096 entries, 8 KiB blocks" "DIR of 1,000, 1,024 entries" 4.5
+measure_peak "DIR of 4,000 files" : dir_run "$work/peak.log" "$lin4_zeb"
+
+# --- TYPE and MORE -------------------------------------------------------------------------------
+type_out() {  # type_out LOG
+  shell_run "$1" --drive "C=$text" --current C /C type big.txt '>' typed.txt
+}
+typed() { cmp -s "$text/typed.txt" "$work/big.crlf" || fail "TYPE did not write the text with CR LF line ends"; }
+cat_out() { cat "$text/big.txt" >"$text/cat.txt"; }
+pair : typed type_out "$work/type.log" -- : : cat_out
+target "TYPE of a 0.9 MB text (20,000 lines) > file" "cat big.txt > file" 1.5
+measure_peak "TYPE into a file" : type_out "$work/peak.log"
+
+more_run() {  # more_run LOG: the pauses are answered from standard input
+  # shellcheck disable=SC2086
+  zeb $clock --drive "C=$text" --current C /C type big.txt '|' more <"$work/answers" >"$1" 2>&1
+}
+# MORE showed every line in order; a prompt ends in CR, and the line after it starts after one.
+paged() {
+  tr '\r' '\n' <"$2" | grep -a '^line ' | cmp -s - "$text/big.txt" || fail "MORE did not show the text: $2"
+}
+# shellcheck disable=SC2002  # the reference is a pipe from cat
+cat_pipe() { cat "$text/big.txt" | cat >"$work/cat.out"; }
+pair : paged more_run "$work/more.log" -- : : cat_pipe
+target "TYPE big.txt | MORE, pauses answered" "cat big.txt | cat" 2.5
+measure_peak "TYPE | MORE" : more_run "$work/peak.log"
 
 # --- COPY ----------------------------------------------------------------------------------------
 copy_out() {  # copy_out LOG ZEB
   shell_run "$1" --drive "D=$out" --zeb "$2" --current D /C copy 'x:*.*' d:
 }
+# copied copy_out LOG ZEB: the run printed what the first did, and copied every file of the image.
+copied() {
+  local from=${filled_from[$3]}
+  same_output "$2"
+  expect_count "$2" "$(ls "$from" | wc -l)"
+  expect_copies "$from" "$out"
+}
 cp_from() { cp -r "$1"/. "$out"; }
 
-# copy_target NAME FILES LOG ZEB FROM COUNT LIMIT: COPY of every file out of the image ZEB (which
-# holds the COUNT files of FROM) against cp -r of FROM, each checked file by file; cp's time is
-# left in t_copy_cp.
-copy_target() {
-  local name=$1 files=$2 log=$3 zeb=$4 from=$5 count=$6 limit=$7 t_zebsh t_cp
-  t_zebsh=$(median clear_out run_output copy_out "$log" "$zeb")
-  expect_count "$log" "$count"
-  expect_copies "$from" "$out"
-  t_cp=$(median clear_out : cp_from "$from")
-  expect_copies "$from" "$out"
-  target "COPY of $name out of hd-4m" "$t_zebsh" "cp -r of the $files" "$t_cp" "$limit"
-  measure_peak "COPY of $files out" clear_out --drive "D=$out" --zeb "$zeb" --current D /C copy 'x:*.*' d:
-  t_copy_cp=$t_cp
+copy_target() {  # copy_target NAME FILES LOG ZEB LIMIT: COPY out of ZEB against cp -r of its files
+  local name=$1 files=$2 log=$3 zeb=$4 limit=$5
+  pair clear_out copied copy_out "$log" "$zeb" -- clear_out : cp_from "${filled_from[$zeb]}"
+  target "COPY of $name out of hd-4m" "cp -r of the $files" "$limit"
+  measure_peak "COPY of $files out" clear_out copy_out "$work/peak.log" "$zeb"
 }
+copy_target "200 files (3 MiB)" "200 files" "$work/out200.log" "$mixed_zeb" 1.2
+copy_target "1,000 small files" "1,000 files" "$work/out1000.log" "$small_zeb" 1.2
 
-copy_target "200 files (3 MiB)" "200 files" "$work/out200.log" "$mixed_zeb" "$mixed" 200 2.5
-t_cp=$t_copy_cp  # the reference of COPY into a fresh image below
-copy_target "1,000 small files" "1,000 files" "$work/out1000.log" "$small_zeb" "$small" 1000 3.0
+pair clear_out copied copy_out "$work/out4k.log" "$lin4_zeb" -- clear_out copied copy_out "$work/out1k.log" "$lin1_zeb"
+target "COPY of 4,000 files out, 4,096 entries" "COPY of 1,000, 1,024 entries" 4.4
+measure_peak "COPY of 4,000 files out" clear_out copy_out "$work/peak.log" "$lin4_zeb"
 
-# Into a fresh image: no limit against cp, only against what it was; shown with cp's time.
-copy_in() {
-  shell_run "$work/in200.log" --drive "C=$mixed" --zeb "X=$work/fresh.img,format=hd-4m" --current C /C copy 'c:*.*' x:
+copy_in() {  # copy_in LOG: the 200 files into a fresh image
+  shell_run "$1" --drive "C=$mixed" --zeb "X=$work/fresh.img,format=hd-4m" --current C /C copy 'c:*.*' x:
 }
-in_output() { same_output "$work/in200.log"; }
-t_in=$(median fresh_mixed in_output copy_in)
-expect_count "$work/in200.log" 200
-measure_peak "COPY of 200 files in" fresh_mixed --drive "C=$mixed" --zeb "X=$work/fresh.img,format=hd-4m" --current C /C copy 'c:*.*' x:
+copied_in() {
+  same_output "$2"
+  expect_count "$2" 200
+}
+pair fresh_mixed copied_in copy_in "$work/in200.log" -- clear_out : cp_from "$mixed"
+target "COPY of 200 files (3 MiB) into a fresh hd-4m" "cp -r of the 200 files" 1.5
+measure_peak "COPY of 200 files in" fresh_mixed copy_in "$work/peak.log"
 # The image it made gives every file back unchanged.
 clear_out
 shell_run "$work/back.log" --drive "D=$out" --zeb "X=$work/fresh.img,format=hd-4m" --current D /C copy 'x:*.*' d:
 expect_copies "$mixed" "$out"
 
+memory_target "peak resident memory" 3072
+
 # --- report --------------------------------------------------------------------------------------
 echo
-printf '  %-48s %12s  %-30s %12s  %s\n' "target" "zebsh" "reference" "" "ratio"
-printf '%s\n' "${targets[@]}"
-printf '  %-48s %9s ms  %-30s %9s ms  %5.2fx  (no limit: it stays where it was or better)\n' \
-  "COPY of 200 files (3 MiB) into a fresh hd-4m" "$t_in" "cp -r of the 200 files" "$t_cp" \
-  "$(awk -v a="$t_in" -v b="$t_cp" 'BEGIN { print a / b }')"
-rss_dash=$( /usr/bin/time -f %M dash -c : 2>&1 >/dev/null | tail -1)
-printf '  %-48s %9s KiB %-30s %9s KiB %s\n' "peak resident memory (most: $peak_where)" "$peak_kib" \
-  "dash -c :" "$rss_dash" "$( ((peak_kib <= 4096)) && echo "holds (limit 4096 KiB)" || echo "MISSED (limit 4096 KiB)")"
+report_targets
 echo
-echo "every copied file matched its source; every listing showed its files and sizes; the runs of each"
-echo "benchmark printed the same bytes. Digest of the outputs (equal for two builds that print alike):"
+echo "every copied file matched its source; every listing showed its files and sizes; every typed"
+echo "text was the text; the runs of each benchmark printed the same bytes. Digest of the outputs"
+echo "of DIR and COPY (equal for two builds that print alike):"
 cat "$work"/dir1000.log "$work"/lin1.log "$work"/lin4.log "$work"/out200.log "$work"/out1000.log \
   "$work"/in200.log | sha256sum | cut -c1-16
 
 if [[ -f "$here/batch.sh" ]]; then
   echo
-  bash "$here/batch.sh" "$build"
+  BENCH_TALLY=$tally bash "$here/batch.sh" "$build" "$runs"
 fi
+echo
+echo "load average at the end: $(load_average)"
+summary

@@ -4,7 +4,8 @@
 #
 # Takes BUILD_DIR [RUNS] from the command line and sets build, zebsh and runs; makes a work
 # directory that goes when the script ends, with the host queues and the user's data of the runs
-# in it, apart from any zebsh the user has running.
+# in it, apart from any zebsh the user has running. Then sources pairs.sh, the timing and the
+# targets.
 default_runs=$1
 shift
 if [[ $# -lt 1 ]]; then
@@ -21,3 +22,5 @@ trap 'rm -rf "$work"' EXIT
 queues="$work/queues"
 mkdir -p "$queues" "$work/home/data" "$work/home/run"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home/run"
+
+source "$(dirname "${BASH_SOURCE[0]}")/pairs.sh"
