@@ -59,7 +59,7 @@ void reportMatch(const ZebDrive& d, const DirectoryPlace& place, bool label, Sea
 bool searchFirstEntries(const ZebDrive& d, const uint8_t* pattern, DirectoryPlace& place, uint8_t flags,
                         uint8_t user, bool everyEntry) {
   while (searchDirectory(pattern, d, place, flags, user)) {
-    if (everyEntry || entryAt(place)[entryExtent] <= d.extentMask) return true;
+    if (everyEntry || entryExtentNumber(entryAt(place)) <= d.extentMask) return true;
     place.offset = static_cast<uint16_t>(place.offset + entrySize);
   }
   return false;
