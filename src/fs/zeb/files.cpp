@@ -377,6 +377,9 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   // A wildcard would delete every file it matches and leave a name no one can type; no name at
   // all would leave an entry no name reaches.
   if (hasWildcard(pattern) || isBlankName(pattern)) return accessDenied;
+  // A byte the format cannot hold in a name is refused before anything is written, as a DOS
+  // drive refuses an invalid name.
+  if (!holdableName(pattern)) return fileNotFound;
   if (holdsFile(reader, d, shell.currentUser, pattern)) return accessDenied;
   const ErrorCode deleted = zebFileDelete(d, name);
   if (deleted != 0 && deleted != -2) return deleted;

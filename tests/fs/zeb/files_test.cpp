@@ -733,5 +733,32 @@ TEST(ZebUsers, OtherUsersFilesAreInvisibleAndUntouched) {
   EXPECT_EQ(readWholeFile("A:SHARED.TXT"), theirs);
 }
 
+TEST(ZebNameRefusal, NamesTheFormatCannotHoldAreRefusedBeforeAnythingIsWritten) {
+  // Control and 8-bit bytes (8-bit letters would become attribute bits), and the separators.
+  const char* const names[] = {"A:X\x7f",
+                               "A:\x01X",
+                               "A:F\xff"
+                               "F",
+                               "A:LISTE.\xe6\xf8\xe5",
+                               "A:X:Y",
+                               "A:A=B",
+                               "A:A,B",
+                               "A:A[1]",
+                               "A:A]",
+                               "A:A|B",
+                               "A:A<B",
+                               "A:A>B"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format(), {}, false);
+    testing::writeWholeFile("A:GOOD.TXT", testing::patternBytes(10, 1));
+    const std::vector<uint8_t> image = host.rawImage(0);
+    EXPECT_EQ(fileCreate(name, 0), -2);
+    EXPECT_EQ(fileRename("A:GOOD.TXT", name), -2);
+    EXPECT_EQ(host.rawImage(0), image);
+  }
+}
+
 }  // namespace
 }  // namespace zebsh
