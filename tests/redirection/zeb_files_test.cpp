@@ -164,5 +164,18 @@ TEST_F(ZebRedirection, AbortWhileTheOutputIsWrittenLeavesTheFileAsAnAbandonedOne
   }
 }
 
+TEST(ZebDevices, DevicesStayDevicesWithAZebDriveCurrent) {
+  ShellHarness harness;
+  harness.addZebDrive('A', "8in-sssd");
+  harness.writeHostFile('C', "x.txt", "shown text");
+  const RunResult result = harness.run(
+      "", "a:\ncopy c:x.txt con\ntype c:x.txt > nul\ncopy con y.txt\ntyped\x1a\ntype y.txt\ndir\n");
+  EXPECT_NE(result.output.find("copy c:x.txt con\r\r\nshown text "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("type y.txt\r\r\ntyped\r\n"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("CON "), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("NUL "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Y        TXT        6 "), std::string::npos) << result.output;
+}
+
 }  // namespace
 }  // namespace zebsh::testing
