@@ -96,6 +96,7 @@ FileHandle startZebOutput(const char* name, bool append, RedirectedHandle& recor
     std::strcpy(kept + 2, name);
   }
   record.zebUser = shell.currentUser;
+  record.zebNew = !append;
   return copy;
 }
 
@@ -137,7 +138,9 @@ void finishZebOutput(const RedirectedHandle& record) {
   OwnedHandle copy(host::dos().openFile(record.madeFile, openReadDenyWrite));
   if (copy.get() < 0) return;
   const UserNumber user(record.zebUser);
-  OwnedHandle zeb(fileOpen(record.zebFile, openWriteDenyAll));
+  // A file made by ">" is made again with the output: when its writing is abandoned, the layer
+  // removes it as it removes any new file; a file added to is cut back to where it ended.
+  OwnedHandle zeb(record.zebNew ? fileCreate(record.zebFile, 0) : fileOpen(record.zebFile, openWriteDenyAll));
   if (zeb.get() < 0) {
     reportError(zeb.get());
     printNewline();

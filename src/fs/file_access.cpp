@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "fs/device_names.h"
 #include "fs/error_codes.h"
 #include "fs/routing.h"
 #include "fs/zeb/blocks.h"
@@ -30,15 +31,16 @@ bool zebDriveNumber(uint16_t drive) {
 
 }  // namespace
 
+// A device is the host's on every drive: it never becomes a file of that name on a ZEB image.
 FileHandle fileOpen(const char* path, uint16_t mode) {
   const char* rest = nullptr;
-  if (onZebDrive(path, rest)) return zebFileOpen(classifiedZebDrive(), rest, mode);
+  if (!namesHostDevice(path) && onZebDrive(path, rest)) return zebFileOpen(classifiedZebDrive(), rest, mode);
   return host::dos().openFile(path, static_cast<uint8_t>(mode & 0x0F));
 }
 
 FileHandle fileCreate(const char* path, uint16_t attributes) {
   const char* rest = nullptr;
-  if (onZebDrive(path, rest)) return zebFileCreate(classifiedZebDrive(), rest);
+  if (!namesHostDevice(path) && onZebDrive(path, rest)) return zebFileCreate(classifiedZebDrive(), rest);
   return host::dos().createFile(path, attributes);
 }
 
@@ -78,7 +80,8 @@ ErrorCode fileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t& da
 ErrorCode findFirst(const char* path, uint16_t attributes, SearchRecord& record) {
   record.bytes[2] = searchStarted;
   const char* rest = nullptr;
-  if (onZebDrive(path, rest)) return zebFindFirst(classifiedZebDrive(), rest, attributes, record);
+  if (!namesHostDevice(path) && onZebDrive(path, rest))
+    return zebFindFirst(classifiedZebDrive(), rest, attributes, record);
   host::dos().setTransferAddress(record.bytes);
   return host::dos().findFirst(path, attributes);
 }

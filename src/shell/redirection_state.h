@@ -28,6 +28,7 @@ struct RedirectedHandle {
   // Output to a ZEB file: the file the copy goes into when the redirection ends, with its drive.
   char zebFile[redirectionNameSize + 2] = {};
   uint8_t zebUser = 0;  // the user number the ZEB file belongs to
+  bool zebNew = false;  // made by ">": written afresh, so an abandoned write leaves no file
 };
 
 // Where a command came from: the console (depth 0, no FOR), a batch level or a FOR command.

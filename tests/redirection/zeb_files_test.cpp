@@ -95,5 +95,87 @@ TEST_F(ZebRedirection, FilesMadeForADriveThatCannotHoldThemLiveElsewhere) {
   EXPECT_TRUE(pipeDirectoryEmpty());
 }
 
+// Text of n bytes without line ends (TYPE passes it on unchanged), numbered every 20 bytes.
+std::string textOf(std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < n; ++i) text += "part " + std::to_string(1000000 + i) + "........";
+  text.resize(n);
+  return text;
+}
+
+TEST_F(ZebRedirection, OutputThatFitsIsWrittenWholeAndAFullDiskKeepsWhatFits) {
+  // 8in-sssd has 241 free blocks of 1 KiB; the filler leaves the stated number free.
+  const struct {
+    unsigned freeBlocks;
+    std::size_t output;
+    bool full;
+  } cases[] = {{2, 1100, false}, {10, 22000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    ShellHarness harness;
+    harness.addZebDrive('A', "8in-sssd");
+    harness.writeHostFile('C', "filler", std::string((241 - c.freeBlocks) * 1024, 'f'));
+    harness.writeHostFile('C', "out.txt", textOf(c.output));
+    const RunResult result = harness.run("", "copy filler a:\ntype out.txt > a:o.txt\ncopy a:o.txt c:back\n");
+    EXPECT_EQ(result.output.find("Disk fuld") != std::string::npos, c.full) << result.output;
+    const std::string typed = textOf(c.output) + "\r\n";  // TYPE ends with a line end
+    EXPECT_EQ(harness.readHostFile('C', "back"), c.full ? typed.substr(0, c.freeBlocks * 1024) : typed);
+  }
+}
+
+TEST_F(ZebRedirection, AbortWhileTheOutputIsWrittenLeavesTheFileAsAnAbandonedOne) {
+  // KEEP.TXT takes block 2; the output's first block goes to block 3 (track 2, sector 24 on),
+  // whose write fails. A second fault on the directory meets the clean-up of the next turn.
+  const platform::SectorFault dataBlock{2, 24, 0x10, true, -1, false};
+  const platform::SectorFault directory{2, 0, 0x10, true, -1, false};
+  const struct {
+    const char* what;
+    const char* redirection;
+    std::vector<platform::SectorFault> faults;
+    const char* answers;
+    const char* left;  // what a copy of A:KEEP.TXT gives afterwards; null: no such file
+  } cases[] = {
+      {"added to", ">>", {dataBlock}, "a\n", "keep me\r\n"},
+      {"made anew", ">", {dataBlock}, "a\n", nullptr},
+      {"added to, two faults", ">>", {dataBlock, directory}, "a\na\n", "keep me\r\n"},
+      {"added to, input ends at the second dialogue", ">>", {dataBlock, directory}, "a\n", "keep me\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellHarness harness;
+    harness.addZebDrive('A', "8in-sssd");
+    harness.writeHostFile('C', "keep.txt", "keep me\r\n");
+    harness.writeHostFile('C', "long.txt", textOf(3000));
+    ASSERT_NE(harness.command("copy keep.txt a:").find("1 Fil(er) kopieret"), std::string::npos);
+    harness.config().zebDrives.back().options.faults = c.faults;
+    const RunResult aborted =
+        harness.run("", std::string("type long.txt ") + c.redirection + " a:keep.txt\n" + c.answers);
+    EXPECT_NE(aborted.output.find("Data error writing drive A"), std::string::npos) << aborted.output;
+    EXPECT_EQ(aborted.exitCode, 0) << aborted.output;
+    harness.config().zebDrives.back().options.faults.clear();
+    const std::string copied = harness.command("copy a:keep.txt back.txt");
+    if (c.left == nullptr) {
+      EXPECT_NE(copied.find("Fil ikke fundet"), std::string::npos) << copied;
+    } else {
+      EXPECT_EQ(harness.readHostFile('C', "back.txt"), c.left);
+    }
+    EXPECT_TRUE(!fs::exists(harness.root() / "queues" / "pipes") ||
+                fs::is_empty(harness.root() / "queues" / "pipes"));
+  }
+}
+
+TEST(ZebDevices, DevicesStayDevicesWithAZebDriveCurrent) {
+  ShellHarness harness;
+  harness.addZebDrive('A', "8in-sssd");
+  harness.writeHostFile('C', "x.txt", "shown text");
+  const RunResult result = harness.run(
+      "", "a:\ncopy c:x.txt con\ntype c:x.txt > nul\ncopy con y.txt\ntyped\x1a\ntype y.txt\ndir\n");
+  EXPECT_NE(result.output.find("copy c:x.txt con\r\r\nshown text "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("type y.txt\r\r\ntyped\r\n"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("CON "), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("NUL "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Y        TXT        6 "), std::string::npos) << result.output;
+}
+
 }  // namespace
 }  // namespace zebsh::testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "fs/device_error.h"
 #include "fs/error_codes.h"
@@ -14,9 +15,10 @@ namespace zebsh {
 
 namespace {
 
-// An entry numbers its logical extent in one byte, so a file holds at most 256 of them: 4 MiB.
-// A larger file would give its later entries the numbers of its first ones.
-constexpr int32_t extentsNumbered = 256;
+// Bytes 12 and 14 of an entry number 16 steps of 32 logical extents, so a file holds at most 512
+// of them: 8 MiB, the largest file of the format. A larger file would give its later entries the
+// numbers of its first ones.
+constexpr int32_t extentsNumbered = 512;
 constexpr int32_t largestFile = extentsNumbered * logicalExtentSize;
 
 ZebOpenFile reader;
@@ -76,7 +78,7 @@ void clearMapFrom(uint8_t* entry, const ZebDrive& d, uint16_t slot) {
 // the last record, and records used.
 void completeEntry(uint8_t* entry, uint8_t user, int32_t extent, int32_t bytesInExtent) {
   entry[entryUser] = user;
-  entry[entryExtent] = static_cast<uint8_t>(extent & 0xFF);
+  setEntryExtentNumber(entry, extent);
   entry[entryByteCount] = static_cast<uint8_t>(bytesInExtent % recordSize);
   entry[entryRecordCount] =
       static_cast<uint8_t>(bytesInExtent / recordSize + (bytesInExtent % recordSize != 0 ? 1 : 0));
@@ -86,13 +88,18 @@ void completeEntry(ZebOpenFile& file, int32_t extent, int32_t bytesInExtent) {
   completeEntry(file.entry, file.user, extent, bytesInExtent);
 }
 
-// Gives the file a free block for the slot and writes the block buffer to it. The first block
-// attached after the end was taken up goes in the slot of the block the file had at its end
-// (its partial last block, or the empty one after full ones); on a full disk that old block is
-// written over in place, as it holds nothing but the file's own bytes. A damaged map may name a
-// directory block or another file's block there: that one is never written, the disk counts as
-// full.
+// Gives the file a free block for the slot and writes the block buffer to it; the entry of the
+// slot gets its directory place first, when it has none yet. The first block attached after
+// the end was taken up goes in the slot of the block the file had at its end (its partial last
+// block, or the empty one after full ones that files written by earlier versions end with); on a
+// full disk that old block is written over in place, as it holds nothing but the file's own
+// bytes. A damaged map may name a directory block or another file's block there: that one is
+// never written, the disk counts as full.
 bool attachNewBlock(ZebOpenFile& file, uint16_t slot) {
+  if (file.entryPlaceNeeded) {
+    if (!takeFreeEntry(file)) return false;
+    file.entryPlaceNeeded = false;
+  }
   uint16_t block = file.allocation.findFreeBlock(file.drive);
   if (block != 0) file.allocation.markBlock(block);
   if (block == 0 && file.ownLastBlock != 0 && soleDataBlock(file.drive, file.ownLastBlock)) {
@@ -106,14 +113,15 @@ bool attachNewBlock(ZebOpenFile& file, uint16_t slot) {
 }
 
 // A block of the file being written is full: store it, and when it was the last slot of the
-// entry, write the full entry and move on to a new one.
+// entry, write the full entry. The next entry takes a directory place with its first block.
 bool storeFullBlock(ZebOpenFile& file, const BlockPosition& at) {
   if (!attachNewBlock(file, at.slot)) return false;
   if (at.slot != file.drive.mapSlots() - 1) return true;
   completeEntry(file, at.extent, logicalExtentSize);
   writeEntry(file);
   clearMapFrom(file.entry, file.drive, 0);
-  return takeFreeEntry(file);
+  file.entryPlaceNeeded = true;
+  return true;
 }
 
 void writeUpdateStamp(ZebOpenFile& file) {
@@ -124,26 +132,28 @@ void writeUpdateStamp(ZebOpenFile& file) {
   writeZebBlock(file.drive, file.entryPlace.block, dir);
 }
 
-// The last block and the final entry of a file being written. False when the last block found
-// no room on the disk.
+// The last block and the final entry of a file being written. No block follows the data and
+// no entry holds no block: a file that ends on a block is described by the entry of its last
+// block. False when the partial last block found no room on the disk: the file then ends after
+// its last full block.
 bool finishWriting(ZebOpenFile& file) {
-  const BlockPosition end = positionToBlock(file.size, file.drive);
-  int32_t extent = end.extent;
-  int32_t bytesInExtent = file.size - end.extent * logicalExtentSize;
-  bool entryWanted = true;
-  // A file of the largest size has no extent after its data to put an empty block in.
-  if (end.extent >= extentsNumbered || !attachNewBlock(file, end.slot)) {
-    // A full disk still lets a file whose last block is full end without the empty block after
-    // its data: one that ends on a logical extent is then described by that extent, full. An
-    // entry begun after a full one then holds nothing and is not written.
-    if (end.offset != 0) return false;
+  bool stored = true;
+  BlockPosition end = positionToBlock(file.size, file.drive);
+  if (end.offset != 0 && !attachNewBlock(file, end.slot)) {
+    file.size -= end.offset;
+    end = positionToBlock(file.size, file.drive);
+    stored = false;
+  }
+  // An end on an entry boundary was described when that entry filled up.
+  const bool entryOpen = end.offset != 0 || end.slot != 0 || file.size == 0;
+  if (entryOpen && !file.entryPlaceNeeded) {
+    int32_t extent = end.extent;
+    int32_t bytesInExtent = file.size - end.extent * logicalExtentSize;
+    // An end on a logical extent inside the entry is the full extent before it.
     if (bytesInExtent == 0 && file.size > 0) {
-      entryWanted = end.slot != 0;
       --extent;
       bytesInExtent = logicalExtentSize;
     }
-  }
-  if (entryWanted) {
     completeEntry(file, extent, bytesInExtent);
     writeEntry(file);
   }
@@ -153,23 +163,26 @@ bool finishWriting(ZebOpenFile& file) {
   std::memcpy(name, fileName(file), sizeof name);
   forEachMatch(name, file.drive, searchSystemFiles, file.user,
                [&](const DirectoryPlace& place, uint8_t* entry) {
+                 if (entry[entryByteCount] == byteCount) return true;
                  entry[entryByteCount] = byteCount;
                  writeZebBlock(file.drive, place.block, directoryBuffer());
                  return true;
                });
-  return true;
+  return stored;
 }
 
+// A file whose writing failed (a full disk or directory, or the largest size reached) keeps
+// what reached the disk and is closed with -5; one on a medium that changed is left alone.
 ErrorCode closeWriter(ZebOpenFile& file) {
   ErrorCode result = 0;
-  if (file.failed) {
+  if (file.mediumChanged) {
     result = (file.changed || file.stampGiven) ? accessDenied : 0;
   } else if (file.changed || file.stampGiven) {
-    if (file.changed && !finishWriting(file)) result = accessDenied;
-    if (result == 0) {
-      if (!file.stampGiven) file.stamp = clockStamp();
-      writeUpdateStamp(file);
-    }
+    bool complete = !file.failed;
+    if (file.changed && !finishWriting(file)) complete = false;
+    if (!file.stampGiven) file.stamp = clockStamp();
+    writeUpdateStamp(file);
+    if (!complete) result = accessDenied;
   }
   file.mode = ZebOpenFile::closed;
   return result;
@@ -213,7 +226,7 @@ void cutOnDisk(const ZebDrive& d, const uint8_t* name, uint8_t user, int32_t siz
   forEachMatch(pattern, d, searchSystemFiles, user, [&](const DirectoryPlace& place, uint8_t* entry) {
     uint8_t before[entrySize];
     std::memcpy(before, entry, entrySize);
-    const int32_t number = entry[entryExtent] & ~d.extentMask;
+    const int32_t number = entryExtentNumber(entry) & ~d.extentMask;
     if (number > endEntry) {
       entry[entryUser] = userFree;
     } else if (number == endEntry) {
@@ -252,8 +265,8 @@ void takeEnd(ZebOpenFile& file) {
   file.ownLastBlock = 0;
   const BlockPosition end = positionToBlock(file.size, d);
   if (locateExtent(file, end.extent)) {
-    // The block at the end is the file's own: its partial last block, or the empty block a
-    // file whose size fills its blocks ends with.
+    // The block at the end is the file's own: its partial last block, or the empty block that
+    // files written by earlier versions end with when their size fills their blocks.
     const uint16_t last = mapBlock(file.entry, d, static_cast<uint8_t>(end.slot));
     if (end.offset != 0 && last != 0) readZebBlock(d, last, file.data);
     file.ownLastBlock = last;
@@ -325,7 +338,7 @@ bool loadExtent(ZebOpenFile& file, int32_t extent) {
   bool found = false;
   forEachMatch(name, file.drive, searchSystemFiles, file.user,
                [&](const DirectoryPlace& place, const uint8_t* entry) {
-                 if ((entry[entryExtent] & ~file.drive.extentMask) != wanted) return true;
+                 if ((entryExtentNumber(entry) & ~file.drive.extentMask) != wanted) return true;
                  std::memcpy(file.entry, entry, entrySize);
                  file.entryPlace = place;
                  file.entryNew = false;
@@ -364,6 +377,9 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   // A wildcard would delete every file it matches and leave a name no one can type; no name at
   // all would leave an entry no name reaches.
   if (hasWildcard(pattern) || isBlankName(pattern)) return accessDenied;
+  // A byte the format cannot hold in a name is refused before anything is written, as a DOS
+  // drive refuses an invalid name.
+  if (!holdableName(pattern)) return fileNotFound;
   if (holdsFile(reader, d, shell.currentUser, pattern)) return accessDenied;
   const ErrorCode deleted = zebFileDelete(d, name);
   if (deleted != 0 && deleted != -2) return deleted;
@@ -389,7 +405,14 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
 ErrorCode zebFileClose(FileHandle handle) {
   ZebOpenFile* file = openFileOf(handle);
   if (file == nullptr) return invalidHandle;
-  if (file == &writer) return closeWriter(*file);
+  if (file == &writer) {
+    // A close while an exit unwinds (the handle's owner going after Abort) writes nothing: the
+    // blocks and entries it would finish may be the very ones that failed, and a dialogue here
+    // could not leave. The file stays open for abandonZebFiles, which cuts it back or removes
+    // it at the head of the next turn.
+    if (std::uncaught_exceptions() > 0) return 0;
+    return closeWriter(*file);
+  }
   file->mode = ZebOpenFile::closed;
   return 0;
 }
@@ -435,13 +458,6 @@ int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count) {
     file->failed = true;
     return 0;
   }
-  if (file->entryPlaceNeeded) {
-    if (!takeFreeEntry(*file)) {
-      file->failed = true;
-      return 0;
-    }
-    file->entryPlaceNeeded = false;
-  }
   file->changed = true;
   const auto* in = static_cast<const uint8_t*>(buffer);
   const uint16_t blockSize = file->drive.blockSize();
@@ -456,6 +472,9 @@ int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count) {
     file->size = file->position;
     done += n;
     if (at.offset + n == blockSize && !storeFullBlock(*file, at)) {
+      // The block found no room: the file ends after the last one that did.
+      file->position -= blockSize;
+      file->size = file->position;
       file->failed = true;
       return 0;
     }

@@ -65,6 +65,18 @@ bool hasWildcard(const uint8_t* pattern) {
   return false;
 }
 
+bool holdableName(const uint8_t* name) {
+  constexpr char refused[] = "<>.,;:=?*[]|";
+  for (int i = 0; i < zebNameLength; ++i) {
+    const uint8_t c = name[i];
+    if (c < 0x20 || c > 0x7E) return false;
+    for (const char r : refused) {
+      if (r != 0 && c == static_cast<uint8_t>(r)) return false;
+    }
+  }
+  return true;
+}
+
 bool isBlankName(const uint8_t* pattern) {
   for (int i = 0; i < zebNameLength; ++i) {
     if ((pattern[i] & 0x7F) != ' ') return false;

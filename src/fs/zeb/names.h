@@ -20,6 +20,9 @@ bool sameName(const uint8_t* a, const uint8_t* b);
 bool hasWildcard(const uint8_t* pattern);
 // A name of blanks only (the text had none): no one could type it or find it again.
 bool isBlankName(const uint8_t* pattern);
+// Every character a name the layer writes may hold: printable 7-bit, none of the separators
+// and wildcards of typed names. Blanks pad the parts and wildcards are refused on their own.
+bool holdableName(const uint8_t* name);
 // NAME.EXT with blanks dropped, written into displayNameSize bytes.
 void makeDisplayName(const uint8_t* name, char* text);
 // attrReadOnly and attrSystem from the attribute bits of the type.

@@ -59,7 +59,7 @@ void reportMatch(const ZebDrive& d, const DirectoryPlace& place, bool label, Sea
 bool searchFirstEntries(const ZebDrive& d, const uint8_t* pattern, DirectoryPlace& place, uint8_t flags,
                         uint8_t user, bool everyEntry) {
   while (searchDirectory(pattern, d, place, flags, user)) {
-    if (everyEntry || entryAt(place)[entryExtent] <= d.extentMask) return true;
+    if (everyEntry || entryExtentNumber(entryAt(place)) <= d.extentMask) return true;
     place.offset = static_cast<uint16_t>(place.offset + entrySize);
   }
   return false;
@@ -108,14 +108,54 @@ ErrorCode zebFindNext(const ZebDrive& d, SearchRecord& record) {
   return 0;
 }
 
+namespace {
+
+// Frees the entry at place (its block is read again: other directory work may have used the
+// buffer since the search found it).
+void freeEntry(const ZebDrive& d, const DirectoryPlace& place) {
+  readZebBlock(d, place.block, directoryBuffer());
+  directoryBuffer().bytes[place.offset + entryUser] = userFree;
+  writeZebBlock(d, place.block, directoryBuffer());
+}
+
+bool isFirstEntry(const ZebDrive& d, const uint8_t* entry) {
+  return entryExtentNumber(entry) <= d.extentMask;
+}
+
+}  // namespace
+
 ErrorCode zebFileDelete(const ZebDrive& d, const char* name) {
   if (hasBackslash(name)) return pathNotFound;
   uint8_t pattern[zebNameLength];
   makeSearchName(name, pattern);
   ErrorCode result = fileNotFound;
+  // File by file, its later entries before its first one: a DEL cut short leaves the file
+  // listed and deletable, never entries that no search reaches.
+  forEachMatch(pattern, d, searchSystemFiles, shell.currentUser,
+               [&](const DirectoryPlace& place, const uint8_t* entry) {
+                 // Files deleted before a read-only one is met stay deleted.
+                 if (entryAttributes(entry + entryName) & attrReadOnly) {
+                   result = accessDenied;
+                   return false;
+                 }
+                 if (!isFirstEntry(d, entry)) return true;
+                 uint8_t file[zebNameLength];
+                 std::memcpy(file, entry + entryName, sizeof file);
+                 forEachMatch(file, d, searchSystemFiles, shell.currentUser,
+                              [&](const DirectoryPlace& later, uint8_t* other) {
+                                if (!sameName(file, other + entryName) || isFirstEntry(d, other)) return true;
+                                other[entryUser] = userFree;
+                                writeZebBlock(d, later.block, directoryBuffer());
+                                return true;
+                              });
+                 freeEntry(d, place);
+                 result = 0;
+                 return true;
+               });
+  if (result == accessDenied) return result;
+  // Entries whose file has no first entry (a damaged directory) go too.
   forEachMatch(pattern, d, searchSystemFiles, shell.currentUser,
                [&](const DirectoryPlace& place, uint8_t* entry) {
-                 // Files deleted before a read-only one is met stay deleted.
                  if (entryAttributes(entry + entryName) & attrReadOnly) {
                    result = accessDenied;
                    return false;
@@ -147,6 +187,7 @@ ErrorCode zebFileRename(const ZebDrive& d, const char* oldName, const char* newN
   // A new name with wildcards, or of blanks only, could not be typed to reach the file again.
   if (files > 1 || hasWildcard(newPattern) || isBlankName(newPattern) || nameExists(d, newPattern))
     return accessDenied;
+  if (!holdableName(newPattern)) return fileNotFound;
   forEachMatch(oldPattern, d, 0, shell.currentUser, [&](const DirectoryPlace& place, uint8_t* entry) {
     std::memcpy(entry + entryName, newPattern, sizeof newPattern);
     writeZebBlock(d, place.block, directoryBuffer());

@@ -92,8 +92,9 @@ SizeTotals lookUp(const std::vector<Item>& items, const Key& key) {
 void SizeTotals::add(const uint8_t* entry, const ZebDrive& d) {
   blocks += markEntryBlocks(entry, d, nullptr);
   // The entry of the highest extent holds the length of the last one, wherever it lies.
-  if (entry[entryExtent] >= lastExtent) {
-    lastExtent = entry[entryExtent];
+  const int32_t extent = entryExtentNumber(entry);
+  if (extent >= lastExtent) {
+    lastExtent = extent;
     records = entry[entryRecordCount];
     bytes = entry[entryByteCount];
   }

@@ -15,7 +15,7 @@ namespace zebsh {
 // counts of the entry of its highest extent (of two alike, the later in directory order).
 struct SizeTotals {
   uint32_t blocks = 0;
-  uint8_t lastExtent = 0;
+  int32_t lastExtent = 0;
   uint8_t records = 0;
   uint8_t bytes = 0;
 

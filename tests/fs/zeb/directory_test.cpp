@@ -6,6 +6,7 @@
 
 #include "fs/file_access.h"
 #include "fs/layer_helpers.h"
+#include "shell/recovery.h"
 #include "shell/shell_state.h"
 #include "support/fake_host.h"
 
@@ -160,6 +161,26 @@ TEST(ZebFreeSpace, DamagedMapsNeverGiveMoreThanTheMedium) {
   diskFreeSpace(1, available, bytesPerSector, total);
   EXPECT_EQ(available, 241 - 1);
   EXPECT_LE(available, total);
+}
+
+TEST(ZebDelete, AnInterruptedDeleteLeavesTheFileListedAndDeletable) {
+  // The first entry in directory block 0, the later two in block 1, whose write fails once and
+  // is answered Abort.
+  FakeHost host;
+  host.addZebDrive(0, testing::sssd8Format(), {}, false);
+  host.putEntry(0, 0, makeEntry(0, "LONG    BIN", 0, 0, 128, {2, 3}, false));
+  host.putEntry(0, 32, makeEntry(0, "LONG    BIN", 1, 0, 128, {4, 5}, false));
+  host.putEntry(0, 33, makeEntry(0, "LONG    BIN", 2, 0, 8, {6}, false));
+  host.addFault(0, {2, 8, true, 0x8001, 1});
+  host.keys = "a";
+  EXPECT_THROW(fileDelete("A:LONG.BIN"), RecoveryExit);
+  abandonZebFiles();
+  EXPECT_EQ(searchNames("A:*.*"), Names{"LONG.BIN"});
+  EXPECT_EQ(fileDelete("A:LONG.BIN"), 0);
+  for (const uint16_t i : {0, 32, 33}) EXPECT_EQ(host.entry(0, i)[0], 0xE5) << i;
+  uint16_t free = 0, bytesPerSector = 0, total = 0;
+  diskFreeSpace(1, free, bytesPerSector, total);
+  EXPECT_EQ(free, 241);
 }
 
 }  // namespace

@@ -56,25 +56,27 @@ TEST(ZebRoundTrip, EverySizeOnEveryFormatComesBackByteForByte) {
   }
 }
 
-TEST(ZebRoundTrip, AFileOfExactlyOneExtentEndsWithTwoEntries) {
-  FakeHost host;
-  host.addZebDrive(0, testing::sssd8Format(), {}, false);
-  writeWholeFile("A:EXACT.BIN", patternBytes(16384, 3));
-  const std::vector<uint8_t> first = host.entry(0, 0);
-  const std::vector<uint8_t> second = host.entry(0, 1);
-  EXPECT_EQ(first[12], 0);
-  EXPECT_EQ(first[15], 128);
-  EXPECT_EQ(second[12], 1);
-  EXPECT_EQ(second[15], 0);
-  int firstBlocks = 0;
-  int secondBlocks = 0;
-  for (int i = 16; i < 32; ++i) {
-    firstBlocks += first[i] != 0;
-    secondBlocks += second[i] != 0;
+TEST(ZebRoundTrip, AFileThatEndsOnABlockTakesNoBlockOrEntryAfterIt) {
+  // One extent exactly, and one block exactly: no empty block, no entry of record count 0.
+  for (const std::size_t size : {std::size_t{16384}, std::size_t{1024}}) {
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format(), {}, false);
+    uint16_t before = 0, bytesPerSector = 0, total = 0;
+    diskFreeSpace(1, before, bytesPerSector, total);
+    writeWholeFile("A:EXACT.BIN", patternBytes(size, 3));
+    const std::vector<uint8_t> first = host.entry(0, 0);
+    EXPECT_EQ(first[12], 0);
+    EXPECT_EQ(first[15], size / 128);
+    int blocks = 0;
+    for (int i = 16; i < 32; ++i) blocks += first[i] != 0;
+    EXPECT_EQ(blocks, static_cast<int>(size / 1024));
+    EXPECT_EQ(host.entry(0, 1)[0], 0xE5) << size;
+    uint16_t after = 0;
+    diskFreeSpace(1, after, bytesPerSector, total);
+    EXPECT_EQ(before - after, size / 1024);
+    EXPECT_EQ(sizeOf("A:EXACT.BIN"), size);
+    EXPECT_EQ(readWholeFile("A:EXACT.BIN"), patternBytes(size, 3));
   }
-  EXPECT_EQ(firstBlocks, 16);
-  EXPECT_EQ(secondBlocks, 1);
-  EXPECT_EQ(sizeOf("A:EXACT.BIN"), 16384u);
 }
 
 TEST(ZebRoundTrip, SizeComesFromBlocksRecordsAndTheLastByteCount) {
@@ -561,21 +563,38 @@ TEST(ZebLimits, OnAFullDiskAFileStillGrowsWithinItsLastBlock) {
   log.push_back(more[0]);
   EXPECT_EQ(readWholeFile("A:LOG"), log);
 
-  // 100 bytes do not fit: the file stays as it was on the disk, and so does the filler.
+  // 100 bytes do not fit: the file keeps the 24 that fill its last block, and the filler stays.
   ASSERT_EQ(fileOpen("A:LOG", 1), zebWriterHandle);
   fileSeek(zebWriterHandle, 0, 2);
   fileWrite(zebWriterHandle, more.data(), 100);
   EXPECT_EQ(fileClose(zebWriterHandle), -5);
+  log.insert(log.end(), more.begin(), more.begin() + 24);
   EXPECT_EQ(readWholeFile("A:LOG"), log);
   EXPECT_EQ(readWholeFile("A:FILLER"), filler);
 }
 
-TEST(ZebLimits, OnAFullDiskAFileThatFillsItsBlocksGrowsIntoItsEmptyLastOne) {
+TEST(ZebLimits, OnAFullDiskAnOldFileThatFillsItsBlocksGrowsIntoItsEmptyLastOne) {
+  // Files written by earlier versions that end on a block have an empty block after their data
+  // (on an extent boundary in an entry of record count 0 of its own).
   for (const std::size_t size : {std::size_t{1024}, std::size_t{16384}}) {
     FakeHost host;
     host.addZebDrive(0, testing::sssd8Format(), {}, false);
     std::vector<uint8_t> exact = patternBytes(size, 1);
-    writeWholeFile("A:EXACT", exact);
+    std::vector<uint16_t> blocks;
+    for (uint16_t b = 0; b < size / 1024; ++b) {
+      blocks.push_back(static_cast<uint16_t>(2 + b));
+      host.putBlock(0, static_cast<uint16_t>(2 + b),
+                    std::vector<uint8_t>(exact.begin() + b * 1024, exact.begin() + (b + 1) * 1024));
+    }
+    const uint16_t empty = static_cast<uint16_t>(2 + blocks.size());
+    if (size == 16384) {
+      host.putEntry(0, 0, testing::makeEntry(0, "EXACT      ", 0, 0, 128, blocks, false));
+      host.putEntry(0, 1, testing::makeEntry(0, "EXACT      ", 1, 0, 0, {empty}, false));
+    } else {
+      blocks.push_back(empty);
+      host.putEntry(0, 0, testing::makeEntry(0, "EXACT      ", 0, 0, 8, blocks, false));
+    }
+    ASSERT_EQ(sizeOf("A:EXACT"), size);
     fillTheDisk();
     const std::vector<uint8_t> more = patternBytes(5, 3);
     ASSERT_EQ(fileOpen("A:EXACT", 1), zebWriterHandle);
@@ -652,21 +671,28 @@ TEST(ZebLimits, AFullDirectoryRefusesTheCreateAndKeepsTheFiles) {
   for (int i = 0; i < created; ++i) {
     EXPECT_EQ(readWholeFile("A:F" + std::to_string(i)), patternBytes(50, static_cast<uint32_t>(i)));
   }
-  // A file that needs a second entry cannot grow into a full directory.
+  // A file that fills the last free entry exactly fits; one byte more needs a second entry and
+  // is not kept.
   ASSERT_EQ(fileDelete("A:F0"), 0);
-  const FileHandle h = fileCreate("A:BIG", 0);
+  const std::vector<uint8_t> big = patternBytes(16385, 5);
+  FileHandle h = fileCreate("A:BIG", 0);
   ASSERT_EQ(h, zebWriterHandle);
-  const std::vector<uint8_t> big = patternBytes(16384, 5);
-  EXPECT_EQ(fileWrite(h, big.data(), 16384), 0);
+  EXPECT_EQ(fileWrite(h, big.data(), 16384), 16384);
+  EXPECT_EQ(fileClose(h), 0);
+  EXPECT_EQ(readWholeFile("A:BIG"), std::vector<uint8_t>(big.begin(), big.begin() + 16384));
+  h = fileCreate("A:BIG", 0);
+  ASSERT_EQ(h, zebWriterHandle);
+  EXPECT_EQ(fileWrite(h, big.data(), 16385), 16385);
   EXPECT_EQ(fileClose(h), -5);
+  EXPECT_EQ(readWholeFile("A:BIG"), std::vector<uint8_t>(big.begin(), big.begin() + 16384));
   EXPECT_EQ(readWholeFile("A:F1"), patternBytes(50, 1));
 }
 
-TEST(ZebLimits, AFileEndsAtTheLastExtentTheEntryByteCanNumber) {
-  // 640 blocks of 16 KiB: room for files beyond the 256 logical extents of 16 KiB (4 MiB) that
-  // the extent byte can number.
+TEST(ZebLimits, AFileEndsAtTheLastExtentTheEntryCanNumber) {
+  // 640 blocks of 16 KiB: room for files beyond the 512 logical extents of 16 KiB (8 MiB) that
+  // bytes 12 and 14 can number.
   const FakeGeometry geometry{512, 32, 640, 0, 16384, 512, 0};
-  constexpr std::size_t limit = 256 * 16384;
+  constexpr std::size_t limit = 512 * 16384;
   FakeHost host;
   host.addZebDrive(0, geometry);
   const std::vector<uint8_t> whole = patternBytes(limit, 1);
@@ -705,6 +731,33 @@ TEST(ZebUsers, OtherUsersFilesAreInvisibleAndUntouched) {
   EXPECT_EQ(fileDelete("A:SHARED.TXT"), 0);
   shell.currentUser = 5;
   EXPECT_EQ(readWholeFile("A:SHARED.TXT"), theirs);
+}
+
+TEST(ZebNameRefusal, NamesTheFormatCannotHoldAreRefusedBeforeAnythingIsWritten) {
+  // Control and 8-bit bytes (8-bit letters would become attribute bits), and the separators.
+  const char* const names[] = {"A:X\x7f",
+                               "A:\x01X",
+                               "A:F\xff"
+                               "F",
+                               "A:LISTE.\xe6\xf8\xe5",
+                               "A:X:Y",
+                               "A:A=B",
+                               "A:A,B",
+                               "A:A[1]",
+                               "A:A]",
+                               "A:A|B",
+                               "A:A<B",
+                               "A:A>B"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format(), {}, false);
+    testing::writeWholeFile("A:GOOD.TXT", testing::patternBytes(10, 1));
+    const std::vector<uint8_t> image = host.rawImage(0);
+    EXPECT_EQ(fileCreate(name, 0), -2);
+    EXPECT_EQ(fileRename("A:GOOD.TXT", name), -2);
+    EXPECT_EQ(host.rawImage(0), image);
+  }
 }
 
 }  // namespace
