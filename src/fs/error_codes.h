@@ -2,7 +2,7 @@
 // (negated).
 #pragma once
 
-#include "fs/file_access.h"
+#include "fs/file_types.h"
 
 namespace zebsh {
 

@@ -147,6 +147,10 @@ ErrorCode removeDirectory(const char* path) {
   return host::dos().removeDirectory(path);
 }
 
+void abandonZebFiles() {
+  abandonOpenZebFiles([](uint16_t drive) { return classifyDrive(drive) == zebMedium; });
+}
+
 void resetFileAccess() {
   forgetZebFiles();
   forgetAllBlocks();

@@ -520,7 +520,7 @@ void forgetZebFiles() {
   writer.mode = ZebOpenFile::closed;
 }
 
-void abandonZebFiles() {
+void abandonOpenZebFiles(bool (*stillZebMedium)(uint16_t drive)) {
   reader.mode = ZebOpenFile::closed;
   if (writer.mode == ZebOpenFile::closed) return;
   // The writer is closed however this ends, also when a dialogue on the way is answered with
@@ -532,7 +532,7 @@ void abandonZebFiles() {
   if (writer.mediumChanged || !(writer.created || writer.changed)) return;
   // Classifying the drive again notices a medium changed since the command (that marks the
   // writer) and makes sure the drive still holds ZEB media.
-  if (classifyDrive(writer.drive.number) != zebMedium || writer.mediumChanged) return;
+  if (!stillZebMedium(writer.drive.number) || writer.mediumChanged) return;
   if (writer.created) {
     deleteEntries(writer.drive, fileName(writer), writer.user);
   } else {

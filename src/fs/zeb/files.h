@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fs/file_access.h"
+#include "fs/file_types.h"
 #include "fs/zeb/allocation.h"
 #include "fs/zeb/blocks.h"
 #include "fs/zeb/directory.h"
@@ -56,6 +56,10 @@ int32_t zebFileRead(FileHandle handle, void* buffer, uint16_t count);
 int32_t zebFileWrite(FileHandle handle, const void* buffer, uint16_t count);
 int32_t zebFileSeek(FileHandle handle, int32_t offset, uint8_t origin);
 ErrorCode zebFileDateTime(bool set, FileHandle handle, uint16_t& time, uint16_t& date);
+
+// The files a command left open are forgotten (abandonZebFiles of the file-access layer says
+// how); stillZebMedium tells whether the writer's drive still holds the ZEB medium it had.
+void abandonOpenZebFiles(bool (*stillZebMedium)(uint16_t drive));
 
 // Both files are closed without a word to the disk (the layer starts afresh).
 void forgetZebFiles();

@@ -1,6 +1,6 @@
 #include "fs/zeb/names.h"
 
-#include "fs/file_access.h"
+#include "fs/file_types.h"
 
 namespace zebsh {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fs/file_access.h"
+#include "fs/file_types.h"
 #include "fs/zeb/drive.h"
 
 namespace zebsh {
