@@ -21,7 +21,7 @@ constexpr std::size_t longestDirectory = 63;
 
 std::size_t dosPathLength(const std::vector<std::string>& components, const std::string& name) {
   std::size_t length = name.size();
-  for (const auto& component : components) length += component.size() + 1;
+  for (const auto& component : components) length += dosNameOfComponent(component).size() + 1;
   return length;
 }
 
