@@ -99,7 +99,7 @@ struct CachedListing {
   bool noticed = false;  // entries were brought up to date from notices since stamp was taken
   bool stale = false;    // notices were too many to apply, or lost: read afresh
   std::size_t links = 0;
-  std::size_t aliased = 0;  // raw entries that go by an alias
+  std::size_t aliased = 0;                          // raw entries that go by an alias
   std::size_t entriesRead = 0;                      // in all the readings of the directory so far
   std::vector<RawEntry> raw;                        // every entry, in rawBefore order
   std::shared_ptr<std::vector<HostEntry>> visible;  // for the root it was made for
@@ -233,10 +233,9 @@ void refreshName(CachedListing& listing, const std::string& directory, const std
   if (!listed(hostName)) return;
   RawEntry item = rawEntryOf(hostName);
   const auto sharing = [&] {
-    const auto [first, last] =
-        std::equal_range(listing.raw.begin(), listing.raw.end(), item, [](const RawEntry& a, const RawEntry& b) {
-          return a.entry.dosName < b.entry.dosName;
-        });
+    const auto [first, last] = std::equal_range(
+        listing.raw.begin(), listing.raw.end(), item,
+        [](const RawEntry& a, const RawEntry& b) { return a.entry.dosName < b.entry.dosName; });
     return last - first;
   };
   bool sharedName = sharing() > 1;

@@ -46,10 +46,14 @@ TEST(DosNames, AliasesAreFixedValidNamesTypedFromTheLastExtension) {
     const char* host;
     const char* alias;
   } cases[] = {
-      {"Long File Name.txt", "LONG~OEE.TXT"}, {"report.final.txt", "REPO~3ON.TXT"},
-      {"README.markdown", "READ~6MO.MAR"},   {"b\xc3\xa6r.txt", "BR~CQS.TXT"},
-      {"OK.TXT", "OK~9CE.TXT"},              {"aux.c", "AUX~2KE.C"},
-      {"con", "CON~BAK"},                    {".profile", "PROF~2N9"},
+      {"Long File Name.txt", "LONG~OEE.TXT"},
+      {"report.final.txt", "REPO~3ON.TXT"},
+      {"README.markdown", "READ~6MO.MAR"},
+      {"b\xc3\xa6r.txt", "BR~CQS.TXT"},
+      {"OK.TXT", "OK~9CE.TXT"},
+      {"aux.c", "AUX~2KE.C"},
+      {"con", "CON~BAK"},
+      {".profile", "PROF~2N9"},
       {"\xc3\xa6\xc3\xb8\xc3\xa5", "~JQG"},
   };
   for (const auto& c : cases) {
