@@ -22,7 +22,7 @@ TEST(FileNameCompletion, CompletesEightThreeNamesInUpperCaseOnBothKindsOfDrive) 
   testing::ShellHarness harness;
   harness.writeHostFile('C', "hello.txt", "x");
   harness.writeHostFile('C', "Help.doc", "x");
-  harness.writeHostFile('C', "helloworld.text", "not 8.3, so no DOS name");
+  harness.writeHostFile('C', "helloworld.text", "not 8.3: completed by its alias");
   std::filesystem::create_directory(harness.hostPath('C', "helpers"));
   harness.addZebDrive('B', "8in-sssd");
   ASSERT_EQ(harness.run("/C copy hello.txt b:hello.txt!user 1!copy help.doc b:secret.doc").exitCode, 0);
@@ -34,8 +34,8 @@ TEST(FileNameCompletion, CompletesEightThreeNamesInUpperCaseOnBothKindsOfDrive) 
     const char* word;
     std::vector<std::string> expected;
   } cases[] = {
-      {0, "hel", {"HELLO.TXT", "HELP.DOC", "HELPERS"}},
-      {0, "c:\\hel", {"c:\\HELLO.TXT", "c:\\HELP.DOC", "c:\\HELPERS"}},
+      {0, "hel", {"HELLO.TXT", "HELL~6UL.TEX", "HELP.DOC", "HELPERS"}},
+      {0, "c:\\hel", {"c:\\HELLO.TXT", "c:\\HELL~6UL.TEX", "c:\\HELP.DOC", "c:\\HELPERS"}},
       {0, "help.", {"HELP.DOC"}},
       {0, "HELLO.T", {"HELLO.TXT"}},
       {0, "b:", {"b:HELLO.TXT"}},

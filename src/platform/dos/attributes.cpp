@@ -1,6 +1,7 @@
 // DOS attributes of host files: read-only is the owner's write permission; hidden, system and
 // archive live in the extended attribute user.DOSATTRIB (as Samba keeps them, "0x" and hex),
 // or for the session where the file system has no extended attributes.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos/beneath.h"
 #include "platform/dos/canonical_paths.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/host_directory.h"
@@ -68,14 +70,18 @@ int16_t Platform::fileAttributes(const char* path, uint8_t set, uint16_t attribu
   if (set == 0) return p.dosAttributes(*hostPath);
   const uint16_t allowed = attrReadOnly | keptBits | (info->directory ? attrDirectory : 0);
   if ((attributes & ~allowed) != 0 || p.drives[name.drive].readOnly) return fail(errorAccessDenied);
+  // The change goes to the file reached beneath the root, through its descriptor.
+  const Drive& drive = p.drives[name.drive];
+  const UniqueFd file = openOnDrive(drive, p.drives[drive.servedBy], *hostPath, O_PATH);
   struct stat st {};
-  if (stat(hostPath->c_str(), &st) != 0) return fail(errorAccessDenied);
+  if (!file.valid() || fstat(file.get(), &st) != 0) return fail(errorAccessDenied);
+  const std::string self = descriptorPath(file.get());
   const mode_t mode =
       (attributes & attrReadOnly) ? (st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
-  if ((mode & 07777) != (st.st_mode & 07777) && chmod(hostPath->c_str(), mode & 07777) != 0) {
+  if ((mode & 07777) != (st.st_mode & 07777) && chmod(self.c_str(), mode & 07777) != 0) {
     return fail(errorAccessDenied);
   }
-  p.storeAttributes(*hostPath, static_cast<uint8_t>(attributes));
+  p.storeAttributes(self, static_cast<uint8_t>(attributes));
   return 0;
 }
 

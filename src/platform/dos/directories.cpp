@@ -6,8 +6,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "platform/dos/beneath.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/host_directory.h"
 #include "platform/platform_impl.h"
@@ -19,7 +21,7 @@ constexpr std::size_t longestDirectory = 63;
 
 std::size_t dosPathLength(const std::vector<std::string>& components, const std::string& name) {
   std::size_t length = name.size();
-  for (const auto& component : components) length += component.size() + 1;
+  for (const auto& component : components) length += dosNameOfComponent(component).size() + 1;
   return length;
 }
 
@@ -35,9 +37,11 @@ int16_t Platform::makeDirectory(const char* path) {
     return fail(errorAccessDenied);
   if (p.drives[name.drive].readOnly) return fail(errorAccessDenied);
   if (dosPathLength(name.directory, name.dosName) > longestDirectory) return fail(errorPathNotFound);
-  if (mkdir(joinHost(name.directoryPath, lowerCase(name.dosName)).c_str(), 0777) != 0) {
-    return fail(errorAccessDenied);
-  }
+  const Drive& drive = p.drives[name.drive];
+  const UniqueFd parent =
+      openOnDrive(drive, p.drives[drive.servedBy], name.directoryPath, O_PATH | O_DIRECTORY);
+  if (!parent.valid()) return fail(errorPathNotFound);
+  if (mkdirat(parent.get(), lowerCase(name.dosName).c_str(), 0777) != 0) return fail(errorAccessDenied);
   return 0;
 }
 
@@ -55,8 +59,12 @@ int16_t Platform::removeDirectory(const char* path) {
   if (target.empty()) return fail(errorAccessDenied);  // the root
   const std::string entry = joinHost(
       p.hostPathOf(drive, std::vector<std::string>(target.begin(), target.end() - 1)), target.back());
+  std::string leaf;
+  const UniqueFd parent = openParentOnDrive(drive, p.drives[drive.servedBy], entry, leaf);
   struct stat st {};
-  if (lstat(entry.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(errorPathNotFound);
+  if (!parent.valid() || fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISDIR(st.st_mode))
+    return fail(errorPathNotFound);
   const auto resolvedTarget = realPath(entry);
   if (!resolvedTarget) return fail(errorPathNotFound);
   // No drive's current directory may lie in or below the directory.
@@ -66,7 +74,8 @@ int16_t Platform::removeDirectory(const char* path) {
     if (!current.empty() && isWithin(*resolvedTarget, current)) return fail(errorCurrentDirectory);
   }
   if (drive.readOnly) return fail(errorAccessDenied);
-  if (rmdir(entry.c_str()) != 0) return fail(errorAccessDenied);  // not empty, or the host refuses
+  // not empty, or the host refuses
+  if (unlinkat(parent.get(), leaf.c_str(), AT_REMOVEDIR) != 0) return fail(errorAccessDenied);
   return 0;
 }
 
@@ -79,9 +88,13 @@ int16_t Platform::deleteFile(const char* path) {
   if (resolved < 0) return resolved;
   if (name.device != DeviceKind::none) return fail(errorAccessDenied);
   if (!name.hostName) return fail(name.dosName.empty() ? errorPathNotFound : errorFileNotFound);
-  const auto target = realPath(name.path());
-  const auto info = target ? hostInfo(*target) : std::nullopt;
-  if (!info) return fail(errorFileNotFound);
+  const Drive& drive = p.drives[name.drive];
+  const Drive& serving = p.drives[drive.servedBy];
+  // What the entry leads to, and the directory that holds it, both reached beneath the root.
+  const UniqueFd parent = openOnDrive(drive, serving, name.directoryPath, O_PATH | O_DIRECTORY);
+  const UniqueFd target = openOnDrive(drive, serving, name.path(), O_PATH);
+  const auto info = target.valid() ? hostInfo(descriptorPath(target.get())) : std::nullopt;
+  if (!parent.valid() || !info) return fail(errorFileNotFound);
   if (info->directory || !info->writable || p.drives[name.drive].readOnly) return fail(errorAccessDenied);
   for (const SystemFile& open : p.files) {
     if (open.references > 0 && open.fd.valid() && open.hostDevice == info->device &&
@@ -90,7 +103,7 @@ int16_t Platform::deleteFile(const char* path) {
     }
   }
   // The entry itself goes (a link inside the drive, not what it points at).
-  if (unlink(name.path().c_str()) != 0) return fail(errorAccessDenied);
+  if (unlinkat(parent.get(), name.hostName->c_str(), 0) != 0) return fail(errorAccessDenied);
   return 0;
 }
 
@@ -108,7 +121,8 @@ int16_t Platform::renameFile(const char* oldPath, const char* newPath) {
   if (to.dosName.empty()) return fail(errorPathNotFound);
   if (p.drives[from.drive].readOnly) return fail(errorAccessDenied);
   const std::string source = from.path();
-  const std::string destination = joinHost(to.directoryPath, lowerCase(to.dosName));
+  const std::string newName = lowerCase(to.dosName);
+  const std::string destination = joinHost(to.directoryPath, newName);
   if (to.hostName) {
     // Only a change of case of the same entry may meet an existing name.
     const auto a = realPath(source), b = realPath(to.path());
@@ -118,7 +132,13 @@ int16_t Platform::renameFile(const char* oldPath, const char* newPath) {
   if (from.dosName.empty()) return fail(errorPathNotFound);
   if (dosPathLength(to.directory, to.dosName) > 127) return fail(errorPathNotFound);
   // Never replaces what is there: a host entry DOS cannot see keeps its name.
-  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0) {
+  const Drive& drive = p.drives[from.drive];
+  const Drive& serving = p.drives[drive.servedBy];
+  const UniqueFd fromParent = openOnDrive(drive, serving, from.directoryPath, O_PATH | O_DIRECTORY);
+  const UniqueFd toParent = openOnDrive(drive, serving, to.directoryPath, O_PATH | O_DIRECTORY);
+  if (!fromParent.valid() || !toParent.valid()) return fail(errorPathNotFound);
+  if (renameat2(fromParent.get(), from.hostName->c_str(), toParent.get(), newName.c_str(),
+                RENAME_NOREPLACE) != 0) {
     return fail(errorAccessDenied);
   }
   return 0;
@@ -140,10 +160,14 @@ host::DiskFreeInfo Platform::diskFree(uint8_t drive) {
   uint64_t perCluster = 1;
   while (total / (perCluster * sector) > maxClusters && perCluster < 64) perCluster *= 2;
   const uint64_t clusterBytes = perCluster * sector;
+  // DOS programs print free bytes in a field of ten that follows text without a blank (DIR's
+  // "Fil(er)"): the free figure is kept to nine digits, so a blank always stays before it.
+  constexpr uint64_t mostFreeBytes = 999'999'999;
   info.sectorsPerCluster = static_cast<uint16_t>(perCluster);
   info.bytesPerSector = static_cast<uint16_t>(sector);
   info.totalClusters = static_cast<uint16_t>(std::min(total / clusterBytes, maxClusters));
-  info.freeClusters = static_cast<uint16_t>(std::min(available / clusterBytes, maxClusters));
+  info.freeClusters =
+      static_cast<uint16_t>(std::min({available / clusterBytes, maxClusters, mostFreeBytes / clusterBytes}));
   return info;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/dos/dos_names.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace zebsh::platform {
@@ -69,6 +70,46 @@ std::optional<std::string> dosNameOfHostEntry(std::string_view hostName) {
   // be listed but never opened.
   if (deviceNamed(hostName) != DeviceKind::none) return std::nullopt;
   return upperCase(hostName);
+}
+
+namespace {
+
+// Up to width characters of part that DOS allows in names, in upper case.
+std::string validCharacters(std::string_view part, std::size_t width) {
+  std::string kept;
+  for (char c : part) {
+    if (kept.size() == width) break;
+    if (isNameChar(c)) kept.push_back(upper(c));
+  }
+  return kept;
+}
+
+// FNV-1a: fixed by its definition, so aliases stay the same across runs and builds.
+uint32_t nameHash(std::string_view text) {
+  uint32_t hash = 2166136261u;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+std::string shortAlias(std::string_view hostName) {
+  constexpr std::size_t prefixLength = 4, hashLength = 3;
+  static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+  // A leading dot starts no type: ".profile" is all name.
+  const std::size_t dot = hostName.find_last_of('.');
+  const bool typed = dot != std::string_view::npos && dot > 0;
+  std::string alias = validCharacters(typed ? hostName.substr(0, dot) : hostName, prefixLength) + "~";
+  uint32_t hash = nameHash(hostName);
+  for (std::size_t i = 0; i < hashLength; ++i, hash >>= 5) alias.push_back(digits[hash & 31]);
+  const std::string type = typed ? validCharacters(hostName.substr(dot + 1), 3) : std::string();
+  if (!type.empty()) alias += "." + type;
+  return alias;
+}
+
+std::string dosNameOfComponent(std::string_view hostName) {
+  auto plain = dosNameOfHostEntry(hostName);
+  return plain ? std::move(*plain) : shortAlias(hostName);
 }
 
 std::optional<std::string> canonicalDosName(std::string_view component, bool allowWildcards) {

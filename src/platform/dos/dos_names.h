@@ -13,8 +13,18 @@ namespace zebsh::platform {
 using PaddedName = std::array<char, 11>;
 
 // The DOS name ("NAME.EXT", upper case) a host entry is shown under, or nothing when the host
-// name cannot be written as an 8.3 name or is a device's name (such entries are invisible to DOS).
+// name cannot be written as an 8.3 name or is a device's name (such entries go by an alias).
 std::optional<std::string> dosNameOfHostEntry(std::string_view hostName);
+
+// The short alias of a host name, made from that name alone: up to four of its characters that
+// DOS allows (upper case), "~", three characters of a hash of the whole name, and as type up to
+// three allowed characters of its last extension: "Long File Name.txt" -> "LONG~xxx.TXT". The
+// same name has the same alias on every run; it is never a device's name.
+std::string shortAlias(std::string_view hostName);
+
+// The DOS name a host entry goes by when no other entry of its directory claims the same
+// spelling: its own 8.3 name, else its alias.
+std::string dosNameOfComponent(std::string_view hostName);
 
 // A name component typed by a program, in its canonical upper-case 8.3 form. Overlong name and
 // extension parts are cut to 8 and 3 characters as DOS does. Nothing when the component holds a

@@ -1,6 +1,7 @@
 // Drives and the names on them: the drive prefix, the walk from a drive's root or current
 // directory to a name (every step confined to the root), changing and reporting the current
 // directory, drive assignment and canonical names.
+#include <algorithm>
 #include <cstring>
 
 #include "host/host.h"
@@ -38,11 +39,12 @@ std::string asDirectory(const std::string& path) {
   return path.empty() || isSeparator(path.back()) ? path : path + "\\";
 }
 
+// Host names as DOS shows them: each by its 8.3 name or its alias.
 std::string joinDos(const std::vector<std::string>& names) {
   std::string text;
   for (const auto& name : names) {
     if (!text.empty()) text += '\\';
-    text += upperCase(name);
+    text += dosNameOfComponent(name);
   }
   return text;
 }
@@ -91,11 +93,14 @@ std::optional<std::string> Platform::Impl::canonicalText(const std::string& reso
   }
   if (holder == nullptr) return std::nullopt;
   const std::size_t start = holder->root == "/" ? 1 : holder->root.size() + 1;
-  std::string below = start < resolvedPath.size() ? resolvedPath.substr(start) : std::string();
-  for (char& c : below) {
-    if (c == '/') c = '\\';
+  const std::string below = start < resolvedPath.size() ? resolvedPath.substr(start) : std::string();
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < below.size();) {
+    const std::size_t end = std::min(below.find('/', at), below.size());
+    names.push_back(below.substr(at, end - at));
+    at = end + 1;
   }
-  return std::string(1, static_cast<char>('A' + letter)) + ":\\" + upperCase(below);
+  return std::string(1, static_cast<char>('A' + letter)) + ":\\" + joinDos(names);
 }
 
 bool Platform::Impl::rootUnchanged(const Drive& drive) const {

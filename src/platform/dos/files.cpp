@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos/beneath.h"
 #include "platform/dos/canonical_paths.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/host_directory.h"
@@ -93,9 +94,10 @@ void Platform::Impl::release(int systemFile) {
     const timespec times[2] = {{0, UTIME_OMIT}, {hostTimeOfStamp(stamp), 0}};
     futimens(file.fd.get(), times);
     // The archive bit is set only when it is not set already.
-    const uint8_t stored = file.written ? storedAttributes(file.hostPath) : attrArchive;
-    if ((stored & attrArchive) == 0)
-      storeAttributes(file.hostPath, static_cast<uint8_t>(stored | attrArchive));
+    // Through the descriptor: the file's names may lead elsewhere by now.
+    const std::string self = descriptorPath(file.fd.get());
+    const uint8_t stored = file.written ? storedAttributes(self) : attrArchive;
+    if ((stored & attrArchive) == 0) storeAttributes(self, static_cast<uint8_t>(stored | attrArchive));
   }
   file = SystemFile{};
 }
@@ -151,7 +153,8 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   // The tables are checked before the host file is touched: a refused create truncates nothing.
   if (!roomForFile()) return fail(errorTooManyOpenFiles);
   const int slot = freeSystemFile();
-  UniqueFd fd(::open(path->c_str(), hostFlags(access) | (truncate ? O_TRUNC : 0)));
+  UniqueFd fd =
+      openOnDrive(drive, drives[drive.servedBy], *path, hostFlags(access) | (truncate ? O_TRUNC : 0));
   if (!fd.valid())
     return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
   struct stat opened {};
@@ -181,7 +184,9 @@ int16_t Platform::Impl::createNew(const ResolvedName& name, bool exclusive) {
   const std::string hostName = lowerCase(name.dosName);
   const std::string path = joinHost(name.directoryPath, hostName);
   const int slot = freeSystemFile();
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666));
+  const Drive& drive = drives[name.drive];
+  UniqueFd fd = openOnDrive(drive, drives[drive.servedBy], path,
+                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
   if (!fd.valid()) {
     if (errno == EEXIST && exclusive) return fail(errorFileExists);
     return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
@@ -215,13 +220,13 @@ int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attrib
     if (exclusive) return fail(errorFileExists);
     handle = openExisting(name, 2, 0, true);
     if (handle < 0) return handle;
-    storeAttributes(files[systemFileOf(static_cast<uint16_t>(handle))].hostPath, kept);
+    storeAttributes(descriptorPath(files[systemFileOf(static_cast<uint16_t>(handle))].fd.get()), kept);
   } else {
     handle = createNew(name, exclusive);
     if (handle < 0) return handle;
     // A new file reads as archived and nothing else until it is marked otherwise.
     if (kept != attrArchive)
-      storeAttributes(files[systemFileOf(static_cast<uint16_t>(handle))].hostPath, kept);
+      storeAttributes(descriptorPath(files[systemFileOf(static_cast<uint16_t>(handle))].fd.get()), kept);
   }
   SystemFile& file = files[systemFileOf(static_cast<uint16_t>(handle))];
   if (attributes & attrReadOnly) {

@@ -68,10 +68,21 @@ struct DirectoryStamp {
   }
 };
 
+// Every host entry but "." and "..": dosName is its own 8.3 name when it has one (plain), else
+// its alias.
 struct RawEntry {
   HostEntry entry;
   bool link = false;
+  bool plain = true;
 };
+
+RawEntry rawEntryOf(const std::string& hostName) {
+  auto plain = dosNameOfHostEntry(hostName);
+  if (plain) return {{hostName, std::move(*plain)}, false, true};
+  return {{hostName, shortAlias(hostName)}, false, false};
+}
+
+bool listed(const std::string& hostName) { return hostName != "." && hostName != ".."; }
 
 // By DOS name, then host name: the first host spelling of a name wins every time.
 bool rawBefore(const RawEntry& a, const RawEntry& b) {
@@ -88,8 +99,9 @@ struct CachedListing {
   bool noticed = false;  // entries were brought up to date from notices since stamp was taken
   bool stale = false;    // notices were too many to apply, or lost: read afresh
   std::size_t links = 0;
+  std::size_t aliased = 0;                          // raw entries that go by an alias
   std::size_t entriesRead = 0;                      // in all the readings of the directory so far
-  std::vector<RawEntry> raw;                        // every 8.3 entry, in rawBefore order
+  std::vector<RawEntry> raw;                        // every entry, in rawBefore order
   std::shared_ptr<std::vector<HostEntry>> visible;  // for the root it was made for
   std::string visibleRoot;
 };
@@ -136,37 +148,62 @@ std::vector<RawEntry> readListing(const std::string& directory) {
   if (!dir) return raw;
   while (const dirent* item = readdir(dir.get())) {
     const std::string name = item->d_name;
-    auto dosName = dosNameOfHostEntry(name);
-    if (!dosName) continue;
-    const bool link =
-        item->d_type == DT_LNK || (item->d_type == DT_UNKNOWN && isLink(joinHost(directory, name)));
-    raw.push_back({{name, std::move(*dosName)}, link});
+    if (!listed(name)) continue;
+    RawEntry entry = rawEntryOf(name);
+    entry.link = item->d_type == DT_LNK || (item->d_type == DT_UNKNOWN && isLink(joinHost(directory, name)));
+    raw.push_back(std::move(entry));
   }
   std::sort(raw.begin(), raw.end(), rawBefore);
   return raw;
 }
 
 // Links are looked at afresh every time: where a link leads can change without its directory
-// changing, and a link that leads out of the drive must never become visible.
+// changing, and a link that leads out of the drive must never become visible. Of host names
+// equal but for case the first in byte order keeps the plain name and the others go by their
+// aliases. An alias never reaches another entry: one that meets a plain name gives way to it,
+// and where two entries still share an alias, neither is reached by it.
 std::vector<HostEntry> filterVisible(const std::vector<RawEntry>& raw, const std::string& directory,
                                      const std::string& root) {
-  std::vector<HostEntry> entries;
-  entries.reserve(raw.size());
+  struct Named {
+    HostEntry entry;
+    bool alias = false;
+  };
+  std::vector<Named> named;
+  named.reserve(raw.size());
+  const std::string* lastPlain = nullptr;
   for (const RawEntry& item : raw) {
-    if (!entries.empty() && entries.back().dosName == item.entry.dosName) continue;
     if (item.link) {
       const auto target = realPath(joinHost(directory, item.entry.hostName));
       if (!target || !isWithin(root, *target)) continue;
     }
-    entries.push_back(item.entry);
+    if (!item.plain) {
+      named.push_back({item.entry, true});
+    } else if (lastPlain != nullptr && *lastPlain == item.entry.dosName) {
+      named.push_back({{item.entry.hostName, shortAlias(item.entry.hostName)}, true});
+    } else {
+      named.push_back({item.entry, false});
+      lastPlain = &item.entry.dosName;
+    }
+  }
+  std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+    return a.entry.dosName != b.entry.dosName ? a.entry.dosName < b.entry.dosName : !a.alias && b.alias;
+  });
+  std::vector<HostEntry> entries;
+  entries.reserve(named.size());
+  for (std::size_t at = 0; at < named.size();) {
+    std::size_t end = at + 1;
+    while (end < named.size() && named[end].entry.dosName == named[at].entry.dosName) ++end;
+    if (!named[at].alias || end - at == 1) entries.push_back(std::move(named[at].entry));
+    at = end;
   }
   return entries;
 }
 
 // The visible entry of one DOS name after its raw entries changed: the first of them, or none.
 // Visible lists handed out earlier keep what they showed.
-void updateVisible(CachedListing& listing, const std::string& dosName) {
-  if (listing.links > 0 || !listing.visible) {
+void updateVisible(CachedListing& listing, const std::string& dosName, bool sharedName) {
+  // Links, aliases and names shared by several entries are settled by a whole new list.
+  if (listing.links > 0 || listing.aliased > 0 || sharedName || !listing.visible) {
     listing.visible.reset();
     return;
   }
@@ -193,21 +230,30 @@ void updateVisible(CachedListing& listing, const std::string& dosName) {
 // A notice named this host entry: the listing takes it as the directory holds it now.
 void refreshName(CachedListing& listing, const std::string& directory, const std::string& hostName) {
   listing.noticed = true;
-  auto dosName = dosNameOfHostEntry(hostName);
-  if (!dosName) return;
-  RawEntry item{{hostName, std::move(*dosName)}, false};
+  if (!listed(hostName)) return;
+  RawEntry item = rawEntryOf(hostName);
+  const auto sharing = [&] {
+    const auto [first, last] = std::equal_range(
+        listing.raw.begin(), listing.raw.end(), item,
+        [](const RawEntry& a, const RawEntry& b) { return a.entry.dosName < b.entry.dosName; });
+    return last - first;
+  };
+  bool sharedName = sharing() > 1;
   auto at = std::lower_bound(listing.raw.begin(), listing.raw.end(), item, rawBefore);
   if (at != listing.raw.end() && at->entry.hostName == hostName) {
     listing.links -= at->link ? 1 : 0;
+    listing.aliased -= at->plain ? 0 : 1;
     at = listing.raw.erase(at);
   }
   struct stat st {};
   if (lstat(joinHost(directory, hostName).c_str(), &st) == 0) {
     item.link = S_ISLNK(st.st_mode);
     listing.links += item.link ? 1 : 0;
-    at = listing.raw.insert(at, item);
+    listing.aliased += item.plain ? 0 : 1;
+    listing.raw.insert(at, item);
   }
-  updateVisible(listing, item.entry.dosName);
+  sharedName = sharedName || sharing() > 1;
+  updateVisible(listing, item.entry.dosName, sharedName);
 }
 
 // Each notice costs a step through the listing; past this many for one listing at once, reading
@@ -271,6 +317,8 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
   fresh.entriesRead = entriesRead + fresh.raw.size();
   fresh.links = static_cast<std::size_t>(
       std::count_if(fresh.raw.begin(), fresh.raw.end(), [](const RawEntry& e) { return e.link; }));
+  fresh.aliased = static_cast<std::size_t>(
+      std::count_if(fresh.raw.begin(), fresh.raw.end(), [](const RawEntry& e) { return !e.plain; }));
   fresh.reusable = nanoseconds(now) - nanoseconds(stamp.modified) > racyWindowNanoseconds;
   return cache.insert_or_assign(directory, std::move(fresh)).first;
 }

@@ -16,9 +16,9 @@ struct HostEntry {
   std::string dosName;   // "NAME.EXT", upper case
 };
 
-// The entries of a host directory that DOS can see, sorted by DOS name: names that are valid
-// 8.3 names, of names equal but for case the first in byte order, and no symbolic link whose
-// target is missing or lies outside root. Listings are kept between calls while the directory
+// The entries of a host directory that DOS can see, sorted by DOS name: each under its 8.3 name
+// or its alias (see filterVisible for which), and no symbolic link whose target is missing or
+// lies outside root. Listings are kept between calls while the directory
 // is unchanged, so a search that steps through a directory does not read it again each step, and
 // a directory that changes often is watched, so that a change costs only the entries it touched.
 using VisibleEntries = std::shared_ptr<const std::vector<HostEntry>>;

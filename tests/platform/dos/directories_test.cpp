@@ -170,6 +170,12 @@ TEST_F(PlatformTest, FreeSpaceInSixteenBitFigures) {
   // A file system too big for the figures shows the largest ones: clamped, never wrapped.
   const uint64_t clusterBytes = static_cast<uint64_t>(info.sectorsPerCluster) * info.bytesPerSector;
   EXPECT_EQ(info.totalClusters, std::min<uint64_t>(fs::space(c_).capacity / clusterBytes, 0xFFFF));
+  // Free bytes keep to nine digits, so that a ten-wide field printed after text keeps a blank.
+  const uint64_t freeBytes = clusterBytes * info.freeClusters;
+  EXPECT_LE(freeBytes, 999'999'999u);
+  if (fs::space(c_).available > 1'000'000'000) {
+    EXPECT_GT(freeBytes + clusterBytes, 999'999'999u);
+  }
   EXPECT_EQ(p().diskFree(0).totalClusters, info.totalClusters);
   EXPECT_EQ(p().diskFree(5).sectorsPerCluster, 0xFFFF);
 }

@@ -5,10 +5,10 @@
 namespace zebsh::platform {
 namespace {
 
-TEST(DosNames, HostNamesVisibleOnlyAsEightDotThree) {
+TEST(DosNames, HostNamesThatAreEightDotThreeKeepThem) {
   const struct {
     const char* host;
-    const char* dos;  // nullptr: invisible
+    const char* dos;  // nullptr: the entry goes by its alias
   } cases[] = {
       {"readme.txt", "README.TXT"},
       {"A", "A"},
@@ -37,6 +37,33 @@ TEST(DosNames, HostNamesVisibleOnlyAsEightDotThree) {
       EXPECT_EQ(name.value_or("<none>"), c.dos) << c.host;
     }
   }
+}
+
+// Aliases are part of what users type and scripts keep: they must not change between runs or
+// builds, and each must be a name DOS accepts, never a device's.
+TEST(DosNames, AliasesAreFixedValidNamesTypedFromTheLastExtension) {
+  const struct {
+    const char* host;
+    const char* alias;
+  } cases[] = {
+      {"Long File Name.txt", "LONG~OEE.TXT"},
+      {"report.final.txt", "REPO~3ON.TXT"},
+      {"README.markdown", "READ~6MO.MAR"},
+      {"b\xc3\xa6r.txt", "BR~CQS.TXT"},
+      {"OK.TXT", "OK~9CE.TXT"},
+      {"aux.c", "AUX~2KE.C"},
+      {"con", "CON~BAK"},
+      {".profile", "PROF~2N9"},
+      {"\xc3\xa6\xc3\xb8\xc3\xa5", "~JQG"},
+  };
+  for (const auto& c : cases) {
+    const std::string alias = shortAlias(c.host);
+    EXPECT_EQ(alias, c.alias) << c.host;
+    EXPECT_EQ(canonicalDosName(alias, false), alias) << c.host;
+    EXPECT_EQ(deviceNamed(alias), DeviceKind::none) << c.host;
+  }
+  EXPECT_EQ(dosNameOfComponent("My Documents"), "MYDO~P63");
+  EXPECT_EQ(dosNameOfComponent("sub"), "SUB");
 }
 
 TEST(DosNames, TypedNamesAreCutToEightDotThreeAndCheckedForBadCharacters) {

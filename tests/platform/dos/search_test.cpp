@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "host/host.h"
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_names.h"
 #include "platform/platform_fixture.h"
 
 namespace zebsh::platform::testing {
@@ -135,15 +137,43 @@ TEST_F(SearchTest, SeveralSearchesAtOnceAndDeletionSkipsNothing) {
   EXPECT_EQ(deleted, (Names{"A.TXT", "B.TXT", "C.TXT", "D.TXT"}));
 }
 
-TEST_F(SearchTest, NamesThatAreNotEightDotThreeAreInvisibleAndCaseTwinsShowOnce) {
-  write(c_ / "long file name.txt", "x");
+TEST_F(SearchTest, NamesThatAreNotEightDotThreeGoByAliases) {
+  write(c_ / "long file name.txt", "long");
   write(c_ / "README.TXT", "upper");
   write(c_ / "readme.txt", "lower");
   write(c_ / "ok.txt", "x");
   write(c_ / "aux.c", "a file DOS would open as the device");
-  EXPECT_EQ(names("*.*", 0x16), (Names{"OK.TXT", "README.TXT"}));
-  EXPECT_EQ(dosRead("readme.txt"), "upper") << "the first in byte order wins";
+  write(c_ / "b\xc3\xa6r.txt", "bear");
+  EXPECT_EQ(names("*.*", 0x16),
+            (Names{"AUX~2KE.C", "BR~CQS.TXT", "LONG~OBH.TXT", "OK.TXT", "README.TXT", "READ~1QI.TXT"}));
+  EXPECT_EQ(dosRead("readme.txt"), "upper") << "of case twins the first in byte order keeps the name";
   EXPECT_EQ(dosRead("ReadMe.Txt"), "upper");
+  EXPECT_EQ(dosRead("read~1qi.txt"), "lower");
+  EXPECT_EQ(dosRead("LONG~OBH.TXT"), "long");
+  EXPECT_EQ(dosRead("AUX~2KE.C"), "a file DOS would open as the device");
+  EXPECT_EQ(dosRead("BR~CQS.TXT"), "bear");
+  EXPECT_EQ(names("LONG*.*", 0x16), (Names{"LONG~OBH.TXT"}));
+}
+
+// An alias never leads to another entry: a plain name spelt like an alias keeps it, and two
+// entries whose aliases meet are reached by neither.
+TEST_F(SearchTest, AnAliasSharedWithAnotherNameReachesNothing) {
+  std::map<std::string, std::string> byAlias;
+  std::pair<std::string, std::string> twins;
+  for (int i = 0; twins.first.empty(); ++i) {
+    const std::string name = "collide " + std::to_string(i) + ".txt";
+    const auto [at, fresh] = byAlias.emplace(shortAlias(name), name);
+    if (!fresh) twins = {at->second, name};
+  }
+  write(c_ / twins.first, "first");
+  write(c_ / twins.second, "second");
+  write(c_ / "long file name.txt", "long");
+  write(c_ / "long~obh.txt", "plain");
+  EXPECT_EQ(names("*.*", 0x16), (Names{"LONG~OBH.TXT"}));
+  EXPECT_EQ(dosRead("LONG~OBH.TXT"), "plain");
+  EXPECT_LT(p().openFile(shortAlias(twins.first).c_str(), 0), 0);
+  fs::remove(c_ / twins.second);
+  EXPECT_EQ(dosRead(shortAlias(twins.first).c_str()), "first") << "alone again, the alias reaches it";
 }
 
 // In a directory that may be read but not searched the host lists names it will not open or

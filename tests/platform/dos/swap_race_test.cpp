@@ -1,0 +1,87 @@
+// A local process that swaps a directory of the drive with links to a directory outside it, over
+// and over, while names in it are made and removed: every call either fails or acts inside the
+// drive, so nothing outside is ever made, changed or removed.
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/platform_fixture.h"
+
+namespace zebsh::platform::testing {
+namespace {
+
+std::set<std::string> namesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class SwapRaceTest : public PlatformTest {
+ protected:
+  SwapRaceTest() {
+    outside_ = root_ / "outside";
+    fs::create_directories(c_ / "sub");
+    for (int i = 0; i < rounds; ++i) {
+      write(outside_ / ("v" + std::to_string(i) + ".txt"), "keep");
+      write(c_ / "sub" / ("v" + std::to_string(i) + ".txt"), "x");
+    }
+    // Both kinds of link out: one by absolute path, one climbing out by "..".
+    fs::create_directory_symlink(outside_, c_ / "absolute");
+    fs::create_directory_symlink("../outside", c_ / "relative");
+    before_ = namesIn(outside_);
+  }
+
+  // Exchanges SUB with each link in turn and back, atomically, until told to stop. The real
+  // directory always stays inside the drive, under one name or another.
+  void swapUntilStopped() {
+    const std::string sub = (c_ / "sub").string();
+    for (unsigned turn = 0; !stop_.load(); ++turn) {
+      const std::string link = (c_ / (turn % 4 < 2 ? "absolute" : "relative")).string();
+      renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    }
+  }
+
+  static constexpr int rounds = 2000;
+  fs::path outside_;
+  std::set<std::string> before_;
+  std::atomic<bool> stop_{false};
+};
+
+TEST_F(SwapRaceTest, NothingOutsideIsMadeOrRemoved) {
+  p();
+  int made = 0, removed = 0;
+  std::thread swapper([this] { swapUntilStopped(); });
+  for (int i = 0; i < rounds; ++i) {
+    const std::string created = "sub\\r" + std::to_string(i) + ".txt";
+    const int16_t handle = p().createFile(created.c_str(), 0);
+    if (handle >= 0) {
+      ++made;
+      p().writeFile(static_cast<uint16_t>(handle), "new", 3);
+      p().closeFile(static_cast<uint16_t>(handle));
+    }
+    const std::string deleted = "sub\\v" + std::to_string(i) + ".txt";
+    removed += p().deleteFile(deleted.c_str()) == 0 ? 1 : 0;
+    if (i % 4 != 0) continue;  // the rarer calls, less often: the test stays quick
+    const std::string directory = "sub\\d" + std::to_string(i);
+    if (p().makeDirectory(directory.c_str()) == 0) p().removeDirectory(directory.c_str());
+    p().renameFile(created.c_str(), ("sub\\n" + std::to_string(i) + ".txt").c_str());
+    p().fileAttributes(("sub\\n" + std::to_string(i) + ".txt").c_str(), 1, 0x01);
+  }
+  stop_ = true;
+  swapper.join();
+  EXPECT_EQ(namesIn(outside_), before_);
+  for (const auto& name : before_) {
+    EXPECT_EQ(read(outside_ / name), "keep") << name;
+    EXPECT_EQ(fs::status(outside_ / name).permissions() & fs::perms::owner_write, fs::perms::owner_write);
+  }
+  // The calls did run inside the drive while it was swapped: the race was real, not lost.
+  EXPECT_GT(made, 0);
+  EXPECT_GT(removed, 0);
+}
+
+}  // namespace
+}  // namespace zebsh::platform::testing
