@@ -85,6 +85,7 @@ bool FileBuffers::settle(Buffer& buffer) {
     lseek(fd, buffer.at + buffer.consumed, SEEK_SET);
   }
   buffer.mode = Mode::idle;
+  buffer.streak = false;
   buffer.length = buffer.consumed = 0;
   buffer.reservedEnd = 0;
   return whole;
@@ -98,8 +99,10 @@ int32_t FileBuffers::write(const Target& target, const uint8_t* bytes, uint16_t 
     return 0;
   }
   if (buffer.mode == Mode::idle) {
-    if (count >= straightThrough || buffer.reserveFails)
+    if (count >= straightThrough || buffer.reserveFails || !buffer.streak) {
+      buffer.streak = count < straightThrough;
       return static_cast<int32_t>(writeAll(target.fd, bytes, count));
+    }
     const off_t at = lseek(target.fd, 0, SEEK_CUR);
     if (at < 0) return -1;
     buffer.mode = Mode::writing;
@@ -121,13 +124,18 @@ int32_t FileBuffers::write(const Target& target, const uint8_t* bytes, uint16_t 
 int32_t FileBuffers::read(const Target& target, uint8_t* bytes, uint16_t count, int64_t readLimit) {
   Buffer& buffer = bufferOf(target);
   if (buffer.mode == Mode::writing) settle(buffer);
+  if (buffer.mode == Mode::idle && (count >= straightThrough || !buffer.streak)) {
+    buffer.streak = count < straightThrough;
+    if (readLimit >= 0) {
+      const off_t at = lseek(target.fd, 0, SEEK_CUR);
+      if (at < 0) return -1;
+      count = static_cast<uint16_t>(std::clamp<int64_t>(readLimit - at, 0, count));
+    }
+    return count == 0 ? 0 : static_cast<int32_t>(readOnce(target.fd, bytes, count));
+  }
   if (buffer.mode == Mode::idle) {
     const off_t at = lseek(target.fd, 0, SEEK_CUR);
     if (at < 0) return -1;
-    if (count >= straightThrough) {
-      if (readLimit >= 0) count = static_cast<uint16_t>(std::clamp<int64_t>(readLimit - at, 0, count));
-      return count == 0 ? 0 : static_cast<int32_t>(readOnce(target.fd, bytes, count));
-    }
     buffer.mode = Mode::reading;
     buffer.at = at;
     if (!buffer.bytes) buffer.bytes = std::make_unique<uint8_t[]>(capacity);

@@ -46,6 +46,9 @@ class FileBuffers {
     uint32_t consumed = 0;      // of the bytes read ahead, those handed out
     int64_t reservedEnd = 0;    // the disk space to this offset is the pending writes' own
     bool reserveFails = false;  // the host cannot reserve space: every write goes straight on
+    // The last call was a small one of this file, and nothing came between: gathering starts
+    // with the second, so that a file read or written in one call costs no more than before.
+    bool streak = false;
     std::unique_ptr<uint8_t[]> bytes;
   };
 
