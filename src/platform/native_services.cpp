@@ -33,6 +33,8 @@ uint16_t Platform::writeQueue(uint8_t* block) { return impl_->queues.write(block
 uint16_t Platform::diskEntry(uint16_t function, uint16_t cx, uint16_t dx, const host::IoRequest* request) {
   (void)dx;
   Impl& p = *impl_;
+  // An image may be a host file that a handle is writing.
+  if (!p.fileBuffers.empty()) p.fileBuffers.settleAll();
   if (function == host::diskSelect) {
     // Drive numbers past Z share one record: like unassigned drives they are no ZEB media.
     const uint16_t record = std::min<uint16_t>(cx, driveCount);

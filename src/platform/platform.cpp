@@ -195,7 +195,8 @@ void Platform::Impl::deliverBreak() {
   if (breakHandler != nullptr && breakHandler()) throw ProcessExit{0};
 }
 
-void Platform::Impl::serviceEntry(bool consoleCall) {
+void Platform::Impl::serviceEntry(bool consoleCall, int systemFile) {
+  if (!fileBuffers.empty()) settleBuffers(consoleCall, systemFile);
   if ((consoleCall || breakChecking) && console->takeBreak()) deliverBreak();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/drive_table.h"
+#include "platform/dos/file_buffers.h"
 #include "platform/dos/file_table.h"
 #include "platform/dos/search_state.h"
 #include "platform/host_memory.h"
@@ -42,6 +43,7 @@ struct Platform::Impl {
   uint8_t currentDrive = 2;
   uint16_t loggedIn = 0;
   std::vector<SystemFile> files;  // the system file table
+  FileBuffers fileBuffers;        // the reads and writes of its host files held back
   uint8_t* transferAddress = nullptr;
   host::BreakHandler breakHandler = nullptr;
   bool breakChecking = false;
@@ -63,8 +65,11 @@ struct Platform::Impl {
   uint32_t uniqueCounter = 0;
   std::vector<std::string> startMessages;
 
-  // --- service entry: a pending Ctrl-C reaches the break handler here ---
-  void serviceEntry(bool consoleCall);
+  // --- service entry: a pending Ctrl-C reaches the break handler here, and the file buffers
+  // that the call could see into are settled: all of them, but for a call on the system file
+  // systemFile alone only those of other handles on its host file ---
+  void serviceEntry(bool consoleCall, int systemFile = -1);
+  void settleBuffers(bool consoleCall, int systemFile);
   void deliverBreak();
   // One key; Enter once the console's input has ended (console_services.cpp).
   uint8_t nextKey();

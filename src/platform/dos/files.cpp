@@ -88,6 +88,7 @@ void Platform::Impl::release(int systemFile) {
   SystemFile& file = files[systemFile];
   if (file.references > 0) --file.references;
   if (file.references > 0 || systemFile < firstReservedDevices) return;
+  fileBuffers.drop(systemFile);
   if (file.fd.valid() && (file.written || file.stamp)) {
     // Files written get the DOS clock's time, unless a program set a time of its own.
     const host::FileStamp stamp = file.stamp ? *file.stamp : stampNow();
@@ -311,28 +312,21 @@ int16_t Platform::closeFile(uint16_t handle) {
 
 int32_t Platform::readFile(uint16_t handle, void* buffer, uint16_t count) {
   const int index = impl_->systemFileOf(handle);
-  impl_->serviceEntry(index >= 0 && impl_->files[index].device == DeviceKind::console);
+  impl_->serviceEntry(index >= 0 && impl_->files[index].device == DeviceKind::console, index);
   if (index < 0) return fail(errorInvalidHandle);
   SystemFile& file = impl_->files[index];
   if (!readsAllowed(file.access)) return fail(errorAccessDenied);
   if (count == 0) return 0;
   if (file.device != DeviceKind::none) return impl_->deviceRead(file, static_cast<uint8_t*>(buffer), count);
   impl_->beforeHostFileWork(file.hostDevice, file.hostInode);
-  if (file.readLimit >= 0) {
-    const off_t at = lseek(file.fd.get(), 0, SEEK_CUR);
-    if (at < 0 || at >= file.readLimit) return 0;
-    count = static_cast<uint16_t>(std::min<int64_t>(count, file.readLimit - at));
-  }
-  ssize_t got;
-  do {
-    got = ::read(file.fd.get(), buffer, count);
-  } while (got < 0 && errno == EINTR);
-  return got < 0 ? fail(errorAccessDenied) : static_cast<int32_t>(got);
+  const int32_t got = impl_->fileBuffers.read({index, file.fd.get(), file.hostDevice, file.hostInode},
+                                              static_cast<uint8_t*>(buffer), count, file.readLimit);
+  return got < 0 ? fail(errorAccessDenied) : got;
 }
 
 int32_t Platform::writeFile(uint16_t handle, const void* buffer, uint16_t count) {
   const int index = impl_->systemFileOf(handle);
-  impl_->serviceEntry(index >= 0 && impl_->files[index].device == DeviceKind::console);
+  impl_->serviceEntry(index >= 0 && impl_->files[index].device == DeviceKind::console, index);
   if (index < 0) return fail(errorInvalidHandle);
   SystemFile& file = impl_->files[index];
   if (!writesAllowed(file.access)) return fail(errorAccessDenied);
@@ -342,11 +336,14 @@ int32_t Platform::writeFile(uint16_t handle, const void* buffer, uint16_t count)
   file.written = true;
   if (count == 0) {
     // A write of nothing sets the file's end at the current position.
+    impl_->fileBuffers.settle(index);
     const off_t at = lseek(file.fd.get(), 0, SEEK_CUR);
     return (at < 0 || ftruncate(file.fd.get(), at) != 0) ? fail(errorAccessDenied) : 0;
   }
   // On a full disk the caller sees the short count.
-  return static_cast<int32_t>(writeAll(file.fd.get(), buffer, count));
+  const int32_t put = impl_->fileBuffers.write({index, file.fd.get(), file.hostDevice, file.hostInode},
+                                               static_cast<const uint8_t*>(buffer), count);
+  return put < 0 ? fail(errorAccessDenied) : put;
 }
 
 int64_t Platform::seekFile(uint16_t handle, uint8_t origin, int32_t offset) {
@@ -368,8 +365,8 @@ int64_t Platform::seekFile(uint16_t handle, uint8_t origin, int32_t offset) {
 }
 
 int32_t Platform::deviceInfo(uint16_t handle) {
-  impl_->serviceEntry(false);
   const int index = impl_->systemFileOf(handle);
+  impl_->serviceEntry(false, index);
   if (index < 0) return fail(errorInvalidHandle);
   const SystemFile& file = impl_->files[index];
   switch (file.device) {

@@ -1,0 +1,191 @@
+#include "platform/dos/file_buffers.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/base/unique_fd.h"
+
+namespace zebsh::platform {
+namespace {
+
+constexpr uint32_t capacity = 64 * 1024;
+// Calls this large gain nothing from gathering: they go straight to the host (after whatever is
+// pending), sparing a copy.
+constexpr uint16_t straightThrough = 16 * 1024;
+
+ssize_t readOnce(int fd, uint8_t* bytes, std::size_t count) {
+  ssize_t got;
+  do {
+    got = ::read(fd, bytes, count);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// The largest file the host lets this process write (a limit is a full disk to the program).
+int64_t fileSizeLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return INT64_MAX;
+  return static_cast<int64_t>(limit.rlim_cur);
+}
+
+}  // namespace
+
+FileBuffers::Buffer& FileBuffers::bufferOf(const Target& target) {
+  for (Buffer& buffer : buffers_) {
+    if (buffer.target.systemFile == target.systemFile) return buffer;
+  }
+  Buffer& made = buffers_.emplace_back();
+  made.target = target;
+  return made;
+}
+
+bool FileBuffers::reserve(Buffer& buffer, int64_t end) {
+  if (buffer.reserveFails || end > fileSizeLimit()) return false;
+  // A whole buffer's worth at a time: one reservation serves many writes. The room is taken
+  // without moving the file's end, which stays where the writes put it.
+  const int64_t from = std::max(buffer.reservedEnd, buffer.at);
+  const int64_t ahead = std::min<int64_t>(std::max<int64_t>(end, from + capacity), fileSizeLimit());
+  for (const int64_t to : {ahead, end}) {
+    if (fallocate(buffer.target.fd, FALLOC_FL_KEEP_SIZE, from, to - from) == 0) {
+      buffer.reservedEnd = to;
+      return true;
+    }
+    if (errno != ENOSPC) break;
+  }
+  if (errno != ENOSPC) buffer.reserveFails = true;
+  return false;
+}
+
+bool FileBuffers::writePending(Buffer& buffer) {
+  const bool whole = writeAll(buffer.target.fd, buffer.bytes.get(), buffer.length) == buffer.length;
+  buffer.at += buffer.length;
+  buffer.length = 0;
+  return whole;
+}
+
+bool FileBuffers::settle(Buffer& buffer) {
+  bool whole = true;
+  const int fd = buffer.target.fd;
+  if (buffer.mode == Mode::writing) {
+    whole = writePending(buffer);
+    const int64_t end = buffer.at;
+    // Room reserved past the file's end and not used is given back.
+    struct stat st {};
+    if (buffer.reservedEnd > end && fstat(fd, &st) == 0 && buffer.reservedEnd > st.st_size) {
+      const int64_t from = std::max<int64_t>(end, st.st_size);
+      fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from, buffer.reservedEnd - from);
+    }
+  } else if (buffer.mode == Mode::reading && buffer.consumed < buffer.length) {
+    lseek(fd, buffer.at + buffer.consumed, SEEK_SET);
+  }
+  buffer.mode = Mode::idle;
+  buffer.streak = false;
+  buffer.length = buffer.consumed = 0;
+  buffer.reservedEnd = 0;
+  return whole;
+}
+
+int32_t FileBuffers::write(const Target& target, const uint8_t* bytes, uint16_t count) {
+  Buffer& buffer = bufferOf(target);
+  if (buffer.mode == Mode::reading) settle(buffer);
+  if (buffer.mode == Mode::writing && buffer.length + count > capacity && !writePending(buffer)) {
+    settle(buffer);
+    return 0;
+  }
+  if (buffer.mode == Mode::idle) {
+    if (count >= straightThrough || buffer.reserveFails || !buffer.streak) {
+      buffer.streak = count < straightThrough;
+      return static_cast<int32_t>(writeAll(target.fd, bytes, count));
+    }
+    const off_t at = lseek(target.fd, 0, SEEK_CUR);
+    if (at < 0) return -1;
+    buffer.mode = Mode::writing;
+    buffer.at = at;
+    if (!buffer.bytes) buffer.bytes = std::make_unique<uint8_t[]>(capacity);
+  }
+  const int64_t end = buffer.at + buffer.length + count;
+  if (end > buffer.reservedEnd && !reserve(buffer, end)) {
+    // No room sure for it: what is pending goes now, and this write straight after it, so that
+    // the host's short count is the caller's.
+    if (!settle(buffer)) return 0;
+    return static_cast<int32_t>(writeAll(target.fd, bytes, count));
+  }
+  std::memcpy(buffer.bytes.get() + buffer.length, bytes, count);
+  buffer.length += count;
+  return count;
+}
+
+int32_t FileBuffers::read(const Target& target, uint8_t* bytes, uint16_t count, int64_t readLimit) {
+  Buffer& buffer = bufferOf(target);
+  if (buffer.mode == Mode::writing) settle(buffer);
+  if (buffer.mode == Mode::idle && (count >= straightThrough || !buffer.streak)) {
+    buffer.streak = count < straightThrough;
+    if (readLimit >= 0) {
+      const off_t at = lseek(target.fd, 0, SEEK_CUR);
+      if (at < 0) return -1;
+      count = static_cast<uint16_t>(std::clamp<int64_t>(readLimit - at, 0, count));
+    }
+    return count == 0 ? 0 : static_cast<int32_t>(readOnce(target.fd, bytes, count));
+  }
+  if (buffer.mode == Mode::idle) {
+    const off_t at = lseek(target.fd, 0, SEEK_CUR);
+    if (at < 0) return -1;
+    buffer.mode = Mode::reading;
+    buffer.at = at;
+    if (!buffer.bytes) buffer.bytes = std::make_unique<uint8_t[]>(capacity);
+  }
+  uint16_t given = 0;
+  while (given < count) {
+    if (buffer.consumed == buffer.length) {
+      buffer.at += buffer.length;
+      buffer.length = buffer.consumed = 0;
+      int64_t wanted = capacity;
+      if (readLimit >= 0) wanted = std::min<int64_t>(wanted, readLimit - buffer.at);
+      if (wanted <= 0) break;
+      const ssize_t got = readOnce(target.fd, buffer.bytes.get(), static_cast<std::size_t>(wanted));
+      if (got < 0) return given > 0 ? given : -1;
+      if (got == 0) break;
+      buffer.length = static_cast<uint32_t>(got);
+    }
+    const auto part =
+        static_cast<uint16_t>(std::min<uint32_t>(count - given, buffer.length - buffer.consumed));
+    std::memcpy(bytes + given, buffer.bytes.get() + buffer.consumed, part);
+    buffer.consumed += part;
+    given = static_cast<uint16_t>(given + part);
+  }
+  return given;
+}
+
+void FileBuffers::settleOthersOn(uint64_t device, uint64_t inode, int except) {
+  for (Buffer& buffer : buffers_) {
+    if (buffer.target.systemFile != except && buffer.target.device == device && buffer.target.inode == inode)
+      settle(buffer);
+  }
+}
+
+void FileBuffers::settle(int systemFile) {
+  for (Buffer& buffer : buffers_) {
+    if (buffer.target.systemFile == systemFile) settle(buffer);
+  }
+}
+
+void FileBuffers::settleAll() {
+  for (Buffer& buffer : buffers_) settle(buffer);
+}
+
+void FileBuffers::drop(int systemFile) {
+  const auto found = std::find_if(buffers_.begin(), buffers_.end(), [&](const Buffer& buffer) {
+    return buffer.target.systemFile == systemFile;
+  });
+  if (found == buffers_.end()) return;
+  settle(*found);
+  buffers_.erase(found);
+}
+
+}  // namespace zebsh::platform

@@ -1,0 +1,67 @@
+// Reads and writes of open host files gathered in memory, so that a program moving a file a
+// line at a time costs a few large host calls instead of one per line. Each system file has at
+// most one buffer, of reads or of writes; whoever could see the file (another handle on it, any
+// other service) has it settled first: pending bytes written, the host position put back where
+// the handle's is. Bytes a write accepts are sure of their room on the disk, so a full disk
+// shows at the write that did not fit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zebsh::platform {
+
+class FileBuffers {
+ public:
+  // The host file a system file leads to: its descriptor and identity.
+  struct Target {
+    int systemFile;
+    int fd;
+    uint64_t device, inode;
+  };
+
+  // Writes count bytes at the handle's position: the count accepted (short when the disk is
+  // full) or -1 when the host refuses.
+  int32_t write(const Target& target, const uint8_t* bytes, uint16_t count);
+  // Reads up to count bytes at the handle's position, none at or past readLimit (when not -1):
+  // fewer only at the end. The count read or -1.
+  int32_t read(const Target& target, uint8_t* bytes, uint16_t count, int64_t readLimit);
+
+  bool empty() const { return buffers_.empty(); }
+  // Settles the buffers of every system file on the host file (device, inode) but `except`.
+  void settleOthersOn(uint64_t device, uint64_t inode, int except);
+  void settle(int systemFile);
+  void settleAll();
+  // The system file closes: its buffer is settled and goes.
+  void drop(int systemFile);
+
+ private:
+  enum class Mode : uint8_t { idle, reading, writing };
+  struct Buffer {
+    Target target{};
+    Mode mode = Mode::idle;
+    int64_t at = 0;             // the file offset of bytes[0]
+    uint32_t length = 0;        // bytes held: pending writes, or bytes read ahead
+    uint32_t consumed = 0;      // of the bytes read ahead, those handed out
+    int64_t reservedEnd = 0;    // the disk space to this offset is the pending writes' own
+    bool reserveFails = false;  // the host cannot reserve space: every write goes straight on
+    // The last call was a small one of this file, and nothing came between: gathering starts
+    // with the second, so that a file read or written in one call costs no more than before.
+    bool streak = false;
+    std::unique_ptr<uint8_t[]> bytes;
+  };
+
+  Buffer& bufferOf(const Target& target);
+  // The pending writes to the file, the buffer then empty; false when they did not all fit.
+  bool writePending(Buffer& buffer);
+  // Pending bytes to the file, or the host position back to the handle's; false when pending
+  // bytes did not all reach the file.
+  bool settle(Buffer& buffer);
+  // Room on the disk for the pending writes up to end.
+  bool reserve(Buffer& buffer, int64_t end);
+
+  std::vector<Buffer> buffers_;
+};
+
+}  // namespace zebsh::platform
