@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/process_directory.h"
 #include "platform/base/unique_fd.h"
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_names.h"
@@ -126,7 +127,11 @@ struct Platform::Impl {
   // --- files with generated names on drives that cannot hold them (pipe_files.cpp) ---
   // DOS name ("X:\NAME", upper case) -> the host file in pipeDirectory() that stands for it.
   std::map<std::string, std::string> placedElsewhere;
+  // The directory of this process under pipeDirectory() that holds them, made for the first
+  // and removed with the last.
+  ProcessDirectory pipeFiles;
   std::string pipeDirectory() const;
+  bool holdPipeFiles();
   // A ZEB drive or a read-only DOS drive: 5Ah puts its files in pipeDirectory().
   bool drivePlacesFilesElsewhere(uint8_t drive) const;
   std::string placedElsewhereKey(const char* path) const;
