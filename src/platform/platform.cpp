@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <exception>
 
 #include "host/host.h"
 #include "platform/dos/dos_errors.h"
@@ -194,10 +195,19 @@ void Platform::Impl::deliverBreak() {
   // The handler of a shell that was itself interrupted leaves through its recovery point and
   // does not return; returning with carry set asks to end the running program, which is the
   // shell: the process ends as a Ctrl-C termination does.
-  if (breakHandler != nullptr && breakHandler()) throw ProcessExit{0};
+  // While an exit unwinds no handler may run: its own exit would be a second one.
+  if (std::uncaught_exceptions() > 0) return;
+  if (breakHandler != nullptr && breakHandler()) endProcess(0);
+}
+
+void Platform::Impl::endProcess(int code) {
+  if (std::uncaught_exceptions() == 0) throw ProcessExit{code};
+  if (!pendingExit) pendingExit = code;
 }
 
 void Platform::Impl::serviceEntry(bool consoleCall) {
+  if (std::uncaught_exceptions() > 0) return;  // a Ctrl-C stays pending until the unwinding ends
+  if (pendingExit) throw ProcessExit{*pendingExit};
   if ((consoleCall || breakChecking) && console->takeBreak()) deliverBreak();
 }
 

@@ -67,6 +67,12 @@ struct Platform::Impl {
   // --- service entry: a pending Ctrl-C reaches the break handler here ---
   void serviceEntry(bool consoleCall);
   void deliverBreak();
+  // The process ends with this code. While another exit unwinds (the shell's clean-up calling
+  // in from a destructor), a throw would end the process at once, files and all: the code is
+  // kept instead, the call answers as if nothing had ended, and the first service call after
+  // the unwinding throws it.
+  void endProcess(int code);
+  std::optional<int> pendingExit;
   // One key; Enter once the console's input has ended (console_services.cpp).
   uint8_t nextKey();
   unsigned keysAfterEnd = 0;
