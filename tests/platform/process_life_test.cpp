@@ -168,6 +168,8 @@ TEST_F(ProcessLife, APipeFileGoesWhenTheProcessEndsAtMoresPrompt) {
     signalFirst(signal);
     ASSERT_TRUE(eventually([&] { return !firstAlive(); }));
     EXPECT_EQ(entriesIn(pipes), 0u);
+    // Its feeder would hold the test's standard error open until it ends.
+    std::system(("kill -9 $(cat " + quoted(root_ / "feeder") + ")").c_str());
   }
 }
 
