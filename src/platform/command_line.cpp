@@ -6,6 +6,7 @@
 #include "platform/base/calendar.h"
 #include "platform/dos/host_directory.h"
 #include "platform/help_layout.h"
+#include "platform/option_checks.h"
 #include "platform/zeb/drive_option.h"
 #include "platform/zeb/image_check.h"
 
@@ -105,13 +106,16 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
       ->type_name("BYTES")
       ->check(CLI::Range(16, 32768));
   app.add_option("--country", country, "date and time formats: dk (default), us or iso")->type_name("NAME");
-  app.add_option("--switchchar", switchChar, "the switch character (default /)")->type_name("C");
+  auto* switchOption =
+      app.add_option("--switchchar", switchChar, "the switch character (default /)")->type_name("C");
   app.add_option("--clock", clock, "start the DOS clock at this moment; it runs on from there")
       ->type_name("YYYY-MM-DDTHH:MM[:SS]");
-  app.add_option("--host-dir", line.config.queueDirectory,
-                 "where this host's queues live (default $XDG_RUNTIME_DIR/zebsh, else $TMPDIR/zebsh-UID or "
-                 "/tmp/zebsh-UID)")
-      ->type_name("DIR");
+  auto* hostDirOption =
+      app.add_option("--host-dir", line.config.queueDirectory,
+                     "where this host's queues and pipe files live, shared by every zebsh given it (default: "
+                     "one of this process's own under $XDG_RUNTIME_DIR/zebsh, else $TMPDIR/zebsh-UID or "
+                     "/tmp/zebsh-UID)")
+          ->type_name("DIR");
   app.add_option("--edition", edition, "the host's edition: vela (default) or orto")->type_name("NAME");
   app.add_option("--release", release, "the host's release code in hexadecimal (default 1450)")
       ->type_name("HEX");
@@ -176,6 +180,7 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
     if (!claim(spec.letter)) return std::string("drive ") + spec.letter + ": is given twice";
     config.zebDrives.push_back(spec);
   }
+  if (auto message = checkImagesWritableOnce(config.zebDrives); !message.empty()) return message;
   if (!current.empty()) {
     if (!driveLetter(current.substr(0, current.size() == 2 && current[1] == ':' ? 1 : current.size()),
                      config.currentDrive)) {
@@ -202,10 +207,21 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
            " bytes";
   if (!country.empty() && !applyCountry(config, country))
     return "--country wants dk, us or iso, not '" + country + "'";
-  if (!switchChar.empty()) {
-    const auto c = static_cast<unsigned char>(switchChar[0]);
-    if (switchChar.size() != 1 || c <= 0x20 || c >= 0x7F) return "--switchchar wants one character";
+  if (switchOption->count() != 0) {
+    const auto c = static_cast<unsigned char>(switchChar.empty() ? 0 : switchChar[0]);
+    if (switchChar.size() != 1 || c <= 0x20 || c >= 0x7F)
+      return "--switchchar wants one printable character, not '" + switchChar + "'";
     config.switchChar = switchChar[0];
+  }
+  if (hostDirOption->count() != 0) {
+    if (config.queueDirectory.empty()) return "--host-dir wants a directory, not ''";
+    if (auto message = checkHostDirectory(config.queueDirectory); !message.empty()) return message;
+  }
+  if (!config.printerFile.empty()) {
+    if (auto message = checkOutputFile("--printer", config.printerFile); !message.empty()) return message;
+  }
+  if (!config.auxFile.empty()) {
+    if (auto message = checkOutputFile("--aux", config.auxFile); !message.empty()) return message;
   }
   if (!clock.empty()) {
     if (auto message = parseClock(clock, line.clockStart); !message.empty()) return message;

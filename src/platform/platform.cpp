@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <exception>
 
 #include "host/host.h"
 #include "platform/dos/dos_errors.h"
@@ -58,6 +59,8 @@ Platform::Impl::Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::uniq
   }
   files.resize(systemFileCount);
   if (!queues.problem().empty()) startMessages.push_back(queues.problem());
+  // Pipe files of processes of this host directory that were killed: only a start can see them.
+  clearAbandonedDirectories(pipeDirectory());
   queues.provide("MXdisk", true);
 }
 
@@ -192,11 +195,20 @@ void Platform::Impl::deliverBreak() {
   // The handler of a shell that was itself interrupted leaves through its recovery point and
   // does not return; returning with carry set asks to end the running program, which is the
   // shell: the process ends as a Ctrl-C termination does.
-  if (breakHandler != nullptr && breakHandler()) throw ProcessExit{0};
+  // While an exit unwinds no handler may run: its own exit would be a second one.
+  if (std::uncaught_exceptions() > 0) return;
+  if (breakHandler != nullptr && breakHandler()) endProcess(0);
+}
+
+void Platform::Impl::endProcess(int code) {
+  if (std::uncaught_exceptions() == 0) throw ProcessExit{code};
+  if (!pendingExit) pendingExit = code;
 }
 
 void Platform::Impl::serviceEntry(bool consoleCall, int systemFile) {
   if (!fileBuffers.empty()) settleBuffers(consoleCall, systemFile);
+  if (std::uncaught_exceptions() > 0) return;  // a Ctrl-C stays pending until the unwinding ends
+  if (pendingExit) throw ProcessExit{*pendingExit};
   if ((consoleCall || breakChecking) && console->takeBreak()) deliverBreak();
 }
 

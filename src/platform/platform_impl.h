@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/process_directory.h"
 #include "platform/base/unique_fd.h"
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_names.h"
@@ -71,6 +72,12 @@ struct Platform::Impl {
   void serviceEntry(bool consoleCall, int systemFile = -1);
   void settleBuffers(bool consoleCall, int systemFile);
   void deliverBreak();
+  // The process ends with this code. While another exit unwinds (the shell's clean-up calling
+  // in from a destructor), a throw would end the process at once, files and all: the code is
+  // kept instead, the call answers as if nothing had ended, and the first service call after
+  // the unwinding throws it.
+  void endProcess(int code);
+  std::optional<int> pendingExit;
   // One key; Enter once the console's input has ended (console_services.cpp).
   uint8_t nextKey();
   unsigned keysAfterEnd = 0;
@@ -131,7 +138,11 @@ struct Platform::Impl {
   // --- files with generated names on drives that cannot hold them (pipe_files.cpp) ---
   // DOS name ("X:\NAME", upper case) -> the host file in pipeDirectory() that stands for it.
   std::map<std::string, std::string> placedElsewhere;
+  // The directory of this process under pipeDirectory() that holds them, made for the first
+  // and removed with the last.
+  ProcessDirectory pipeFiles;
   std::string pipeDirectory() const;
+  bool holdPipeFiles();
   // A ZEB drive or a read-only DOS drive: 5Ah puts its files in pipeDirectory().
   bool drivePlacesFilesElsewhere(uint8_t drive) const;
   std::string placedElsewhereKey(const char* path) const;

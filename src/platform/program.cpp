@@ -1,14 +1,21 @@
 // The zebsh program: its command line, the default drives, and the run of a shell (given by
 // main, as the host knows no shell) on a platform built from them.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 
 #include "host/host.h"
+#include "platform/base/process_directory.h"
+#include "platform/base/standard_descriptors.h"
+#include "platform/base/unique_fd.h"
 #include "platform/command_line.h"
 #include "platform/dos/host_directory.h"
 #include "platform/platform.h"
+#include "platform/queues.h"
 #include "platform/terminal/buffered_console.h"
 #include "platform/zeb/disk_image.h"
 
@@ -21,6 +28,17 @@ constexpr int exitFailure = 1;
 std::string currentHostDirectory() {
   char buffer[4096];
   return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+// Another process holds the writer's lock of the image.
+bool mountedWritableElsewhere(const std::string& image) {
+  const UniqueFd fd(::open(image.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) return false;
+  int result;
+  do {
+    result = flock(fd.get(), LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result != 0 && errno == EWOULDBLOCK;
 }
 
 int runShell(ShellStart start, PlatformConfig config, const std::string& tail, const std::string& historyFile,
@@ -58,6 +76,8 @@ std::string userDataDirectory() {
 }
 
 int runProgram(int argc, char** argv, ShellStart start) {
+  openClosedStandardDescriptors();
+  removeProcessDirectoriesOnExitSignals();
   CommandLine line;
   const std::string error = parseCommandLine(argc, argv, line);
   if (!error.empty()) {
@@ -95,6 +115,11 @@ int runProgram(int argc, char** argv, ShellStart start) {
     if (access(a.options.imagePath.c_str(), F_OK) != 0) {
       const std::string made = makeImage(a.options.imagePath, a.options.geometry, "ZEBSH", false);
       if (!made.empty()) std::cerr << "zebsh: " << made << "\n";
+    } else if (mountedWritableElsewhere(a.options.imagePath)) {
+      // Running beside another zebsh on the defaults is ordinary: this one reads the disk.
+      a.options.readOnly = true;
+      std::cerr << "zebsh: A: " << a.options.imagePath
+                << " is mounted writable by another zebsh; here it is read-only\n";
     }
     config.zebDrives.push_back(a);
   }
@@ -107,6 +132,13 @@ int runProgram(int argc, char** argv, ShellStart start) {
   }
   if (config.printerFile.empty()) config.printerFile = data + "/prn.txt";
   if (config.auxFile.empty()) config.auxFile = data + "/aux.txt";
+  // Without a host directory given, this process has one of its own: nothing is shared, so any
+  // number of zebsh run side by side. It goes at exit (or with the next start, if killed).
+  ProcessDirectory ownHostDirectory;
+  if (config.queueDirectory.empty()) {
+    ownHostDirectory = ProcessDirectory::make(defaultQueueDirectory());
+    config.queueDirectory = ownHostDirectory.made() ? ownHostDirectory.path() : defaultQueueDirectory();
+  }
   std::unique_ptr<Clock> clock = makeSystemClock(line.clockGiven ? &line.clockStart : nullptr);
   const int code = runShell(start, std::move(config), line.tail, data + "/history", std::move(clock));
   retireWatchesInBackground();

@@ -68,7 +68,8 @@ class QueueTable {
   std::vector<std::string> lingering_;
 };
 
-// $XDG_RUNTIME_DIR/zebsh, else a directory of the user's own under the temporary directory.
+// $XDG_RUNTIME_DIR/zebsh, else a directory of the user's own under the temporary directory: where
+// each zebsh given no host directory makes its own.
 std::string defaultQueueDirectory();
 
 }  // namespace zebsh::platform

@@ -1,8 +1,10 @@
 // Files with generated names (5Ah) on drives that cannot hold them: a ZEB drive, whose files the
 // host does not serve, and a read-only DOS drive. The shell makes its pipe files there, in the
-// root of the current drive, so such a file lives in a host directory of its own instead
-// ("pipes" in the host directory of the queues). It keeps the DOS name it was given, and opening
-// or deleting that name reaches it; it is removed at the latest when the process ends.
+// root of the current drive, so such a file lives in a host directory instead: the process's own
+// directory under "pipes" in the host directory of the queues, which processes sharing that host
+// directory share. It keeps the DOS name it was given, and opening or deleting that name reaches
+// it; it is removed at the latest when the process ends, and the process's directory with the
+// last of them (or, when the process was killed, by the next start).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +25,14 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 std::string Platform::Impl::pipeDirectory() const {
   const std::string base = config.queueDirectory.empty() ? defaultQueueDirectory() : config.queueDirectory;
   return base + "/pipes";
+}
+
+bool Platform::Impl::holdPipeFiles() {
+  if (!pipeFiles.made()) {
+    makeDirectories(pipeDirectory());
+    pipeFiles = ProcessDirectory::make(pipeDirectory());
+  }
+  return pipeFiles.made();
 }
 
 bool Platform::Impl::drivePlacesFilesElsewhere(uint8_t drive) const {
@@ -70,16 +80,20 @@ int16_t Platform::Impl::openElsewhere(const std::string& hostPath, uint8_t acces
 int16_t Platform::Impl::createElsewhere(const std::string& dosPath, uint16_t attributes) {
   if (attributes & (attrLabel | attrDirectory)) return fail(errorAccessDenied);
   if (!roomForFile()) return fail(errorTooManyOpenFiles);
-  const std::string directory = pipeDirectory();
-  makeDirectories(directory);
+  if (!holdPipeFiles()) return fail(errorAccessDenied);
   const std::string key = placedElsewhereKey(dosPath.c_str());
-  const std::string hostPath = joinHost(directory, lowerCase(key.substr(key.find_last_of('\\') + 1)));
+  const std::string hostPath = joinHost(pipeFiles.path(), lowerCase(key.substr(key.find_last_of('\\') + 1)));
   UniqueFd made(::open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!made.valid()) return fail(errno == EEXIST ? errorFileExists : errorAccessDenied);
+  if (!made.valid()) {
+    const int error = errno;
+    if (placedElsewhere.empty()) pipeFiles.remove();
+    return fail(error == EEXIST ? errorFileExists : errorAccessDenied);
+  }
   made.reset();
   const int16_t handle = openElsewhere(hostPath, 2);
   if (handle < 0) {
     unlink(hostPath.c_str());
+    if (placedElsewhere.empty()) pipeFiles.remove();
     return handle;
   }
   storeAttributes(hostPath, static_cast<uint8_t>((attributes & (attrHidden | attrSystem)) | attrArchive));
@@ -95,12 +109,13 @@ int16_t Platform::Impl::deleteElsewhere(const char* path) {
     return fail(errorSharingViolation);
   unlink(found->second.c_str());
   placedElsewhere.erase(found);
+  if (placedElsewhere.empty()) pipeFiles.remove();
   return 0;
 }
 
 void Platform::Impl::removeFilesElsewhere() {
-  for (const auto& [key, hostPath] : placedElsewhere) unlink(hostPath.c_str());
   placedElsewhere.clear();
+  pipeFiles.remove();
 }
 
 }  // namespace zebsh::platform

@@ -47,7 +47,10 @@ std::string consoleLine(Platform::Impl& impl, const uint8_t* buffer, std::size_t
   while (true) {
     bool interrupted = false;
     impl.console->offerAssist(host::commandLineAssist());
-    if (!impl.console->readLine(line, max, interrupted)) throw ProcessExit{0};
+    if (!impl.console->readLine(line, max, interrupted)) {
+      impl.endProcess(0);
+      return {};  // an exit unwinds already: the line reads as empty
+    }
     if (!interrupted) return line;
     impl.console->write("^C\r\n", 4);
     impl.deliverBreak();  // DOS starts the line afresh when the handler lets it go on
@@ -75,7 +78,7 @@ uint8_t Platform::Impl::nextKey() {
     keysAfterEnd = 0;
     return static_cast<uint8_t>(key);
   }
-  if (++keysAfterEnd > keysAfterTheEnd) throw ProcessExit{0};
+  if (++keysAfterEnd > keysAfterTheEnd) endProcess(0);
   return carriageReturn;
 }
 
