@@ -136,6 +136,7 @@ class TtyConsole : public Console {
     do {
       got = ::read(STDIN_FILENO, &key, 1);
     } while (got < 0 && errno == EINTR);
+    ended_ = got != 1;
     return got == 1 ? key : -1;
   }
 
@@ -160,8 +161,15 @@ class TtyConsole : public Console {
     const wchar_t* text = el_wgets(editor_, &count);
     host::CommandLineAssist* const assist = assist_;
     assist_ = nullptr;  // lent for this one read
+    ended_ = false;
     if (text == nullptr) {
-      if (!takeSignalledBreak()) return false;
+      if (!takeSignalledBreak()) {
+        // Ctrl-D on an empty line (or a hang-up): the line the user saw ends here, so that
+        // whatever answers the end starts on a line of its own.
+        ended_ = true;
+        output_.write("\r\n", 2);
+        return false;
+      }
       interrupted = true;
       line = interruptedText_;
       return true;
@@ -180,6 +188,7 @@ class TtyConsole : public Console {
     return true;
   }
 
+  bool inputEnded() override { return ended_; }
   void write(const char* bytes, std::size_t count) override { output_.write(bytes, count); }
   bool takeBreak() override { return takeSignalledBreak(); }
   void offerTemplate(const std::string& line) override { templateText_ = wideOfBytes(line); }
@@ -478,6 +487,7 @@ class TtyConsole : public Console {
   WideDecoder decoder_;
   bool awaitingStop_ = false;
   bool previousKeyWasTab_ = false;
+  bool ended_ = false;  // the last read met the end of the input
   bool thisKeyIsTab_ = false;
   host::CommandLineAssist* assist_ = nullptr;
   std::string interruptedText_;
