@@ -12,6 +12,7 @@
 #include "console/messages.h"
 #include "console/parsing.h"
 #include "fs/file_access.h"
+#include "host/run_report.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
 #include "shell/user_number.h"
@@ -64,7 +65,7 @@ void batchCommand(char* argument, char*) {
   const char* parameterText = scanPathToken(name, argument, false);
   int kind = 0;
   if (findProgram(name, kind) != 0 || kind != batchProgram) {
-    printFormatted(commandNotFound);
+    reportCommandNotFound();
     shell.newlineOwed = true;
     return;
   }
@@ -154,6 +155,7 @@ bool ensureBatchFileOpen() {
     const bool retry = askYesNo(false, 0) == 1;
     shell.consoleOverride = false;
     if (!retry) {
+      host::noteFailure();
       endBatchLevel();
       return false;
     }

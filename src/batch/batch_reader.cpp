@@ -3,12 +3,14 @@
 // the bytes arrive, so the line the cycle gets is never scanned again.
 #include "batch/batch_reader.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "batch/batch_levels.h"
 #include "batch/batch_records.h"
 #include "console/parsing.h"
 #include "fs/file_access.h"
+#include "host/run_report.h"
 #include "shell/environment.h"
 #include "shell/shell_state.h"
 
@@ -49,6 +51,9 @@ class LineBuilder {
         if (labelSearch_) break;
         shell.pipePending = true;
         return true;
+      case '\n':
+        heldLineFeed_ = true;
+        break;
       default:
         break;
     }
@@ -57,6 +62,8 @@ class LineBuilder {
   }
 
   void finish() { line_[length_] = '\0'; }
+  // A byte of the file itself was an LF (a value put in by "%" does not count).
+  bool heldLineFeed() const { return heldLineFeed_; }
 
  private:
   void append(char c) {
@@ -111,7 +118,21 @@ class LineBuilder {
   bool labelSearch_;
   int length_ = 0;
   int referenceStart_ = -1;
+  bool heldLineFeed_ = false;
 };
+
+// A file written with Linux line ends reads as one long line; the user learns why once, on
+// standard error, while the session's output stays as DOS gives it.
+void hintAtLineFeeds() {
+  if (shell.lineFeedHinted) return;
+  shell.lineFeedHinted = true;
+  char note[240];
+  std::snprintf(note, sizeof note,
+                "%s: a line holds an LF; batch lines end at CR LF: convert the file with unix2dos, "
+                "or write it with printf '...\\r\\n'",
+                shell.currentBatch->fileName);
+  host::noteToUser(note);
+}
 
 // One line of any kind into buffer.
 void readOneLine(char* buffer, bool labelSearch) {
@@ -119,6 +140,7 @@ void readOneLine(char* buffer, bool labelSearch) {
   while (!line.take(readBatchChar())) {
   }
   line.finish();
+  if (line.heldLineFeed()) hintAtLineFeeds();
   BatchContext& level = *shell.currentBatch;
   if (level.atEnd != 0) return;
   // A Ctrl-Z or the end right after the line: the file is known to be at its end before the

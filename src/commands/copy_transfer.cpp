@@ -8,6 +8,7 @@
 #include "console/parsing.h"
 #include "fs/error_codes.h"
 #include "host/host.h"
+#include "host/run_report.h"
 #include "shell/output.h"
 
 namespace zebsh {
@@ -28,6 +29,7 @@ void reportWriteFailure(int32_t written) {
   if (written < 0) {
     reportOnLine(static_cast<int16_t>(written));
   } else {
+    host::noteFailure();
     printString(diskFull);
   }
 }
@@ -241,6 +243,7 @@ void finishDestination(const char* path, bool abandon, CopyState& state) {
   if (closed < 0) {
     // The file could not be completed (on a ZEB drive its last block found no room): a new
     // one is deleted like any other on a full disk, an appended one opened again and cut back.
+    host::noteFailure();
     printString(diskFull);
     state.copyFailed = 1;
     if (!state.destinationAppended) {

@@ -4,6 +4,7 @@
 
 #include "console/parsing.h"
 #include "host/host.h"
+#include "host/run_report.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
 
@@ -65,6 +66,7 @@ constexpr int32_t consoleOutput = 0x02;
 
 int16_t reportError(int16_t code) {
   if (code >= 0) return code;
+  host::noteFailure();
   shell.newlineOwed = true;
   // Negated in unsigned 16-bit arithmetic, so that even -32768 has a number.
   const uint16_t slot = messageSlot(static_cast<uint16_t>(0u - static_cast<uint16_t>(code)));
@@ -77,8 +79,14 @@ int16_t reportError(int16_t code) {
 }
 
 void reportSyntaxError() {
+  host::noteFailure();
   printFormatted(syntaxError);
   shell.newlineOwed = true;
+}
+
+void reportCommandNotFound() {
+  host::noteFailure();
+  printFormatted(commandNotFound);
 }
 
 int askYesNo(bool allowBreak, int defaultAnswer) {

@@ -16,6 +16,9 @@ constexpr char syntaxError[] = "Syntaks fejl";
 int16_t reportError(int16_t code);
 // "Syntaks fejl", no line end, newlineOwed set.
 void reportSyntaxError();
+// "Kommando findes ikke", no line end.
+void reportCommandNotFound();
+// Each of the reports above tells the host that the run met a failure (host/run_report.h).
 // One key, shown when printable, then a line end: 1 for J/Y, 0 for N, else defaultAnswer.
 // With allowBreak the key is read so that Ctrl-C and Ctrl-Break interrupt.
 int askYesNo(bool allowBreak, int defaultAnswer);

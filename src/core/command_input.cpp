@@ -3,6 +3,7 @@
 #include "batch/batch_levels.h"
 #include "console/parsing.h"
 #include "core/command_cycle.h"
+#include "core/end_shell.h"
 #include "core/file_name_completion.h"
 #include "core/prompt.h"
 #include "host/host.h"
@@ -32,6 +33,8 @@ void readConsoleLine() {
     const LentFileNameCompletion completion;
     host::dos().bufferedInput(buffer);
   }
+  // The empty line the host answers once the console's input has ended: no command can come.
+  if (buffer[1] == 0 && host::dos().consoleInputEnded()) endShell();
   shell.inputBufferHoldsLine = true;
   if (buffer[1] >= consoleLineCapacity) buffer[1] = consoleLineCapacity - 1;
   buffer[inputTextOffset + buffer[1]] = '\0';

@@ -7,6 +7,7 @@
 #include "fs/error_codes.h"
 #include "fs/file_access.h"
 #include "host/host.h"
+#include "host/run_report.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
 
@@ -38,6 +39,7 @@ const CommandEntry* findCommand(const char* word) {
 void runEntry(const CommandEntry& entry, char* rest) {
   char* argument = skipBlanks(rest);
   if (entry.missingArgumentMessage != nullptr && *argument == '\0') {
+    if (entry.missingArgumentMessage == syntaxError) host::noteFailure();
     printFormatted("%s", entry.missingArgumentMessage);
     return;
   }
@@ -135,7 +137,7 @@ void dispatchCommand(char* command) {
     changeDrive(token);
     return;
   }
-  printFormatted(commandNotFound);
+  reportCommandNotFound();
 }
 
 }  // namespace zebsh

@@ -4,6 +4,7 @@
 #include "batch/batch_levels.h"
 #include "commands/commands.h"
 #include "core/console_lock.h"
+#include "core/end_shell.h"
 #include "core/redirection.h"
 #include "host/host.h"
 #include "shell/shell_state.h"
@@ -16,6 +17,10 @@ void exitCommand(char*, char*) {
     endBatchLevel();
     return;
   }
+  endShell();
+}
+
+void endShell() {
   host::dos().setBreakChecking(shell.breakSetting != 0 ? 1 : 0);
   releaseConsoleLock();
   endRedirections();

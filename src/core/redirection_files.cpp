@@ -8,6 +8,7 @@
 #include "fs/error_codes.h"
 #include "fs/owned_handle.h"
 #include "host/host.h"
+#include "host/run_report.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
 #include "shell/user_number.h"
@@ -159,6 +160,7 @@ void finishZebOutput(const RedirectedHandle& record) {
     }
   }
   if (zeb.close() < 0 || full) {
+    host::noteFailure();
     printString("Disk fuld");
     printNewline();
   }

@@ -8,6 +8,7 @@
 #include "core/console_lock.h"
 #include "fs/file_access.h"
 #include "host/host.h"
+#include "host/run_report.h"
 #include "shell/arena.h"
 #include "shell/output.h"
 #include "shell/recovery.h"
@@ -117,6 +118,7 @@ void initialiseShell(const char* commandTail) {
 
 void resetShellState() {
   shell = ShellState{};
+  host::clearFailures();
   resetArena();
   resetFileAccess();
 }

@@ -1,6 +1,7 @@
 #include "fs/device_error.h"
 
 #include "host/host.h"
+#include "host/run_report.h"
 #include "shell/handle_entry_override.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
@@ -86,15 +87,20 @@ DeviceAnswer reportDeviceError(int16_t error, uint8_t allowed, uint8_t drive, ui
 
 DeviceAnswer askDeviceAction(uint8_t allowed) {
   for (;;) {
+    // No answer can come from an input that has ended: the dialogue is answered Abort.
+    const bool ended = host::dos().consoleInputEnded();
     printString("Abort");
     if (allowed & allowRetry) printFormatted(", %s", "Retry");
     if (allowed & allowIgnore) printFormatted(", %s", "Ignore");
     if (allowed & allowFail) printFormatted(", %s", "Fail");
     printString(" ? ");
-    char key = static_cast<char>(host::dos().readKeyEcho());
+    char key = ended ? 'A' : static_cast<char>(host::dos().readKeyEcho());
     if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
     printNewline();
-    if (key == 'A') return answerAbort;
+    if (key == 'A') {
+      host::noteFailure();
+      return answerAbort;
+    }
     if (key == 'R' && (allowed & allowRetry)) return answerRetry;
     if (key == 'I' && (allowed & allowIgnore)) return answerIgnore;
     if (key == 'F' && (allowed & allowFail)) return answerFail;

@@ -75,6 +75,9 @@ class DosServices {
   virtual void bufferedInput(uint8_t* buffer) = 0;
   // 0Bh: nonzero when a key is waiting.
   virtual uint8_t keyWaiting() = 0;
+  // The process's own standard input (the console, not a redirection) has ended: no key or
+  // line can come any more.
+  virtual bool consoleInputEnded() = 0;
 
   // 0Eh: make the drive (0 = A) current; returns the number of drives. 19h: current drive.
   virtual uint8_t selectDisk(uint8_t drive) = 0;

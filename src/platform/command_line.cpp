@@ -91,7 +91,8 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   std::string current, country, switchChar, clock, edition, release, returnCode;
   uint32_t environmentSize = 0;
   bool formats = false;
-  app.add_option("--drive", drives, "DOS drive X on a host directory, with a volume label, read-only")
+  app.add_option("--drive", drives,
+                 "DOS drive X on a host directory; label= gives its volume label, ro makes it read-only")
       ->type_name("X=DIR[,label=NAME][,ro]")
       ->allow_extra_args(false);
   app.add_option("--zeb", zebs, "ZEB drive X on a disk image (see --formats for the settings)")
@@ -130,6 +131,8 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
                "for tests: an environment whose memory-control block fails the shell's check");
   app.add_flag("--no-memory-growth", line.config.memoryGrowthFails,
                "for tests: the memory block cannot grow");
+  app.add_flag("--error-exit", line.errorExit,
+               "end with status 1 when a command of the run reported a failure");
   app.add_flag("--formats", formats, "list the ZEB formats and how to give a geometry");
   auto* make = app.add_option("--mkimage", line.imageToMake, "make a freshly formatted ZEB image and end")
                    ->type_name("FILE");

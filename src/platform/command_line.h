@@ -17,6 +17,7 @@ struct CommandLine {
   std::string imageToMake, imageFormat, imageLabel;
   ZebGeometry imageGeometry;  // what --format gives, settings included
   bool imageNoStamps = false;
+  bool errorExit = false;  // a run that reported a failure ends with status 1
 };
 
 // Fills line from the arguments; an empty string, or the message for a bad command line.

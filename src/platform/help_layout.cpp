@@ -23,7 +23,7 @@ const std::vector<HelpGroup>& helpGroups() {
         "--clock", "--env", "--env-size"}},
       {"Images", {"--formats", "--mkimage", "--format", "--label", "--no-stamps"}},
       {"Testing", {"--broken-environment", "--no-memory-growth"}},
-      {"General", {"--help", "--version"}},
+      {"General", {"--error-exit", "--help", "--version"}},
   };
   return groups;
 }

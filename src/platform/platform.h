@@ -95,6 +95,7 @@ class Platform : public host::DosServices, public host::NativeServices {
   uint8_t readKeyWithBreak() override;
   void bufferedInput(uint8_t* buffer) override;
   uint8_t keyWaiting() override;
+  bool consoleInputEnded() override;
   uint8_t selectDisk(uint8_t drive) override;
   uint8_t currentDisk() override;
   void setTransferAddress(uint8_t* record) override;

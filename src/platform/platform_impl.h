@@ -80,6 +80,8 @@ struct Platform::Impl {
   std::optional<int> pendingExit;
   // One key; Enter once the console's input has ended (console_services.cpp).
   uint8_t nextKey();
+  // One more read answered for an input that has ended; past the guard the process ends.
+  void answerAfterTheEnd();
   unsigned keysAfterEnd = 0;
   // Handle 0 leads to a file or to a device other than the console: the key and line services
   // read it instead of the console (redirected_input.cpp).

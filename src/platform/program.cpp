@@ -12,6 +12,7 @@
 #include "platform/base/process_directory.h"
 #include "platform/base/standard_descriptors.h"
 #include "platform/base/unique_fd.h"
+#include "host/run_report.h"
 #include "platform/command_line.h"
 #include "platform/dos/host_directory.h"
 #include "platform/platform.h"
@@ -49,6 +50,7 @@ int runShell(ShellStart start, PlatformConfig config, const std::string& tail, c
   Platform platform(std::move(config), std::move(console), std::move(clock));
   for (const auto& message : platform.startMessages()) std::cerr << "zebsh: " << message << "\n";
   host::bind(&platform, &platform);
+  host::bindNoteSink([](const char* note) { std::cerr << "zebsh: " << note << "\n"; });
   int code = 0;
   try {
     start(tail.c_str());
@@ -56,6 +58,7 @@ int runShell(ShellStart start, PlatformConfig config, const std::string& tail, c
     code = exit.code;
   }
   host::bind(nullptr, nullptr);
+  host::bindNoteSink(nullptr);
   // The shell's last message may have no line end: the Linux shell's prompt starts afresh.
   platform.console().endLine();
   if (platform.consoleTokenRefused()) {
@@ -140,8 +143,10 @@ int runProgram(int argc, char** argv, ShellStart start) {
     config.queueDirectory = ownHostDirectory.made() ? ownHostDirectory.path() : defaultQueueDirectory();
   }
   std::unique_ptr<Clock> clock = makeSystemClock(line.clockGiven ? &line.clockStart : nullptr);
-  const int code = runShell(start, std::move(config), line.tail, data + "/history", std::move(clock));
+  int code = runShell(start, std::move(config), line.tail, data + "/history", std::move(clock));
   retireWatchesInBackground();
+  // Codes other than 0 keep their meaning; a run that ended well but reported a failure is one.
+  if (line.errorExit && code == 0 && host::failureNoted()) code = exitFailure;
   return code;
 }
 

@@ -61,6 +61,7 @@ struct ShellState {
   bool pipeInputPending = false;
   RedirectionState redirection;
   bool promptBusy = false;
+  bool lineFeedHinted = false;  // the user has been told once that a batch line held an LF
 
   int16_t parsedDrive = 0;  // drive of the last splitDrive
   uint8_t currentUser = 0;  // ZEB user number 0..15

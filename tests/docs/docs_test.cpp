@@ -160,7 +160,16 @@ TEST(Install, TheDebianPackageHoldsTheProgramAndItsManualPageAndNamesItsLibrarie
   for (std::string name; std::getline(packages, name);) {
     EXPECT_NE(depends.output.find(name), std::string::npos) << name << ": " << depends.output;
   }
-  EXPECT_EQ(slurp(out / "root/usr/share/man/man1/zebsh.1"), slurp(sourceDir / "doc/zebsh.1"));
+  const CommandResult manual = run("gzip -dc " + quoted(out / "root/usr/share/man/man1/zebsh.1.gz"));
+  EXPECT_EQ(manual.output, slurp(sourceDir / "doc/zebsh.1"));
+  EXPECT_NE(slurp(out / "root/usr/share/doc/zebsh/copyright").find("Copyright:"), std::string::npos);
+  const CommandResult changelog = run("gzip -dc " + quoted(out / "root/usr/share/doc/zebsh/changelog.gz"));
+  EXPECT_EQ(changelog.output.rfind("zebsh (", 0), 0u) << changelog.output;
+  // Debian's own checker finds no error (warnings are allowed).
+  if (std::system("command -v lintian >/dev/null 2>&1") == 0) {
+    const CommandResult checked = run("lintian --tag-display-limit 0 " + quoted(package) + " 2>/dev/null");
+    EXPECT_EQ(checked.output.find("E: "), std::string::npos) << checked.output;
+  }
   zebsh::testing::removeTree(out);
 }
 

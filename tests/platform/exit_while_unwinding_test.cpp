@@ -12,18 +12,24 @@ namespace {
 
 using ExitWhileUnwinding = PlatformTest;
 
-// What a destructor of the shell does: ask the console for a line or a key.
-struct AsksTheConsoleWhenDestroyed {
-  Platform& dos;
-  bool line;
-  ~AsksTheConsoleWhenDestroyed() {
+// Reads of a line or a key past the end of input answer as Enter does, until the guard ends
+// the process after a hundred of them: 200 reads always reach it.
+void readPastTheEnd(Platform& dos, bool line) {
+  for (int i = 0; i < 200; ++i) {
     if (line) {
       uint8_t buffer[16] = {10};
       dos.bufferedInput(buffer);
     } else {
-      for (int i = 0; i < 200; ++i) dos.readKeyNoBreak();
+      dos.readKeyNoBreak();
     }
   }
+}
+
+// What a destructor of the shell does: ask the console for lines or keys.
+struct AsksTheConsoleWhenDestroyed {
+  Platform& dos;
+  bool line;
+  ~AsksTheConsoleWhenDestroyed() { readPastTheEnd(dos, line); }
 };
 
 TEST_F(ExitWhileUnwinding, TheEndOfInputWaitsForTheUnwindingToFinish) {
@@ -40,10 +46,12 @@ TEST_F(ExitWhileUnwinding, TheEndOfInputWaitsForTheUnwindingToFinish) {
   }
 }
 
-TEST_F(ExitWhileUnwinding, AReadThatMeetsTheEndOutsideAnUnwindingEndsTheProcess) {
-  Platform& dos = start();
-  uint8_t buffer[16] = {10};
-  EXPECT_THROW(dos.bufferedInput(buffer), ProcessExit);
+TEST_F(ExitWhileUnwinding, ReadsPastTheEndOutsideAnUnwindingEndTheProcess) {
+  for (const bool line : {true, false}) {
+    SCOPED_TRACE(line ? "lines" : "keys");
+    Platform& dos = start();
+    EXPECT_THROW(readPastTheEnd(dos, line), ProcessExit);
+  }
 }
 
 }  // namespace

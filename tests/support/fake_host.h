@@ -84,6 +84,7 @@ class FakeHost : public host::DosServices, public host::NativeServices {
   // Buffered input, one line per read; none left reads as "exit".
   std::deque<std::string> lines;
   std::vector<std::string> templates;  // the template each buffered read was offered
+  bool inputEnded = false;             // what consoleInputEnded answers
 
   // One write to handle 1 (or a key echoed by 01h): the bytes and the handle-table entry they
   // went through, 1 being the console.
@@ -178,6 +179,7 @@ class FakeHost : public host::DosServices, public host::NativeServices {
   uint8_t readKeyWithBreak() override;
   void bufferedInput(uint8_t* buffer) override;
   uint8_t keyWaiting() override { return keys.empty() ? 0 : 1; }
+  bool consoleInputEnded() override { return inputEnded; }
   uint8_t selectDisk(uint8_t drive) override;
   uint8_t currentDisk() override { return currentDrive; }
   void setTransferAddress(uint8_t* record) override { transferAddress = record; }

@@ -76,6 +76,7 @@ class TerminalSession {
   // tmux key names (Enter, Up, BSpace, C-c) or literal text with -l.
   void keys(const std::string& names) { tmux("send-keys -t shell " + names); }
   void text(const std::string& literal) { tmux("send-keys -t shell -l '" + literal + "'"); }
+  void resize(int columns) { tmux("resize-window -t shell -x " + std::to_string(columns)); }
 
   bool running() { return tmux("has-session -t shell") == 0; }
 
@@ -372,6 +373,70 @@ TEST(RealTerminal, AfterCtrlZAndFgTheLineIsRedrawnAndEditingGoesOn) {
   session.keys("Enter");
   ASSERT_TRUE(session.waitFor(lineShown("part"))) << session.dump();
   ASSERT_TRUE(session.waitFor(lastLineIs(prompt))) << session.dump();
+}
+
+// A narrower terminal lays the line being edited out afresh: all of it is seen, wrapped, and
+// typing goes on at its end.
+TEST(RealTerminal, AResizeRedrawsTheWholeLineBeingEdited) {
+  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed (tools/deps.sh installs it)";
+  TerminalSession session;
+  ASSERT_TRUE(session.waitFor(freshPrompts(1))) << session.dump();
+  const std::string typed = "echo abcdefghijklmnopqrstuvwxyz0123456789";
+  session.text(typed);
+  ASSERT_TRUE(session.waitFor(lastLineIs(prompt + typed))) << session.dump();
+  session.resize(30);
+  const std::string whole = prompt + typed;
+  auto wrapped = [&](const std::vector<std::string>& lines) {
+    // The wrapped line is the last rows of the screen, each filling the width but the last.
+    std::string joined;
+    for (auto row = lines.rbegin(); row != lines.rend() && joined.size() < whole.size(); ++row) {
+      joined = *row + joined;
+    }
+    return joined == whole;
+  };
+  ASSERT_TRUE(session.waitFor(wrapped)) << session.dump();
+  session.text(".");
+  session.keys("Enter");
+  // ECHO's output, wrapped at the new width too.
+  ASSERT_TRUE(session.waitFor(lineShown("456789."))) << session.dump();
+  EXPECT_TRUE(lineShown("abcdefghijklmnopqrstuvwxyz0123")(session.screen())) << session.dump();
+}
+
+// Ctrl-R is no key of the DOS editor: it is dropped, and the Esc after it abandons the line
+// without leaving any of its bytes as text.
+TEST(RealTerminal, CtrlRIsDroppedAndEscAfterItLeavesNothing) {
+  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed (tools/deps.sh installs it)";
+  TerminalSession session;
+  ASSERT_TRUE(session.waitFor(freshPrompts(1))) << session.dump();
+  session.text("echo one");
+  session.keys("Enter");
+  ASSERT_TRUE(session.waitFor(freshPrompts(2))) << session.dump();
+  session.keys("C-r");
+  session.text("one");
+  ASSERT_TRUE(session.waitFor(lastLineIs(prompt + "one"))) << session.dump();
+  session.keys("Escape F7");
+  session.text("echo two");
+  session.keys("Enter");
+  ASSERT_TRUE(session.waitFor(lineShown("two"))) << session.dump();
+  for (const auto& line : session.screen()) {
+    EXPECT_EQ(line.find('['), std::string::npos) << session.dump();
+    EXPECT_EQ(line.find('~'), std::string::npos) << session.dump();
+  }
+}
+
+// Ctrl-D ends COPY CON's input; the count that follows stands on a line of its own.
+TEST(RealTerminal, CtrlDInCopyConEndsItsLineBeforeTheCount) {
+  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed (tools/deps.sh installs it)";
+  TerminalSession session;
+  ASSERT_TRUE(session.waitFor(freshPrompts(1))) << session.dump();
+  session.text("copy con note.txt");
+  session.keys("Enter");
+  session.text("hej");
+  session.keys("Enter");
+  ASSERT_TRUE(session.waitFor(lastLineIs("hej"))) << session.dump();
+  session.keys("C-d");
+  ASSERT_TRUE(session.waitFor(lineShown("       1 Fil(er) kopieret"))) << session.dump();
+  EXPECT_EQ(slurp(session.root() / "c" / "note.txt"), "hej\r\n\x1A");
 }
 
 // A zebsh refused the console ends its message's line, says why and names --host-dir, so the

@@ -20,6 +20,7 @@ class BufferedConsole final : public Console {
 
   int readKey() override;
   bool keyWaiting() override;
+  bool inputEnded() override { return inner_->inputEnded(); }
   bool readLine(std::string& line, std::size_t max, bool& interrupted) override;
   void write(const char* bytes, std::size_t count) override;
   bool takeBreak() override;

@@ -21,6 +21,8 @@ class ByteStreamInput {
   int readKey();  // -1 at the end
   // True when a key is waiting, or the input has ended (a key read answers at once then).
   bool keyWaiting();
+  // No byte is left and the source has said that none will come.
+  bool ended() { return next(false) < 0 && ended_; }
   bool readLine(std::string& line, std::size_t max, bool& interrupted);
   // A Ctrl-C that is the next byte of input is taken as a break.
   bool takeBreak();

@@ -22,6 +22,9 @@ class Console {
   // One edited line of at most max characters, without its line end. Returns false when input
   // has ended; sets interrupted when Ctrl-C or Ctrl-Break ended the line.
   virtual bool readLine(std::string& line, std::size_t max, bool& interrupted) = 0;
+  // The input has ended: the next read would find nothing (a file or pipe at its end, a terminal
+  // whose last read met the end).
+  virtual bool inputEnded() = 0;
   virtual void write(const char* bytes, std::size_t count) = 0;
   // A Ctrl-C typed while the shell was busy, taken once.
   virtual bool takeBreak() = 0;
@@ -58,6 +61,7 @@ class ScriptedConsole : public Console {
   int readKey() override;
   bool keyWaiting() override;
   bool readLine(std::string& line, std::size_t max, bool& interrupted) override;
+  bool inputEnded() override;
   void write(const char* bytes, std::size_t count) override;
   bool takeBreak() override;
 

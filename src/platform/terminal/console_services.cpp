@@ -1,7 +1,8 @@
 // The console services: single keys (01h, 07h, 08h), buffered input (0Ah) and the key check
 // (0Bh). They read standard input: the console, or whatever handle 0 has been redirected to.
-// When the console's input has ended a key read answers Enter, and a line read ends the process
-// as EXIT at the console would, so that a session read from a file never hangs. At the end of a
+// When the console's input has ended a key read answers Enter and a line read an empty line, so
+// that a session read from a file never hangs; the shell asks consoleInputEnded to tell such an
+// answer from a typed one (its command line ends the shell, a dialogue answers Abort). At the end of a
 // redirected input a key read answers Ctrl-Z, the end of a text, and a line read ends the line:
 // the command that asked goes on with what it got.
 #include <cstring>
@@ -15,7 +16,7 @@ namespace {
 constexpr int ctrlC = 0x03;
 constexpr uint8_t ctrlZ = 0x1A;
 constexpr uint8_t carriageReturn = '\r';
-// Key reads after the input has ended that still answer Enter. A program that keeps asking
+// Reads after the input has ended that still answer Enter. A program that keeps asking
 // beyond them waits for a key that can never come: the process ends as EXIT would.
 constexpr unsigned keysAfterTheEnd = 100;
 
@@ -48,9 +49,10 @@ std::string consoleLine(Platform::Impl& impl, const uint8_t* buffer, std::size_t
     bool interrupted = false;
     impl.console->offerAssist(host::commandLineAssist());
     if (!impl.console->readLine(line, max, interrupted)) {
-      impl.endProcess(0);
-      return {};  // an exit unwinds already: the line reads as empty
+      impl.answerAfterTheEnd();
+      return {};
     }
+    impl.keysAfterEnd = 0;
     if (!interrupted) return line;
     impl.console->write("^C\r\n", 4);
     impl.deliverBreak();  // DOS starts the line afresh when the handler lets it go on
@@ -78,8 +80,12 @@ uint8_t Platform::Impl::nextKey() {
     keysAfterEnd = 0;
     return static_cast<uint8_t>(key);
   }
-  if (++keysAfterEnd > keysAfterTheEnd) endProcess(0);
+  answerAfterTheEnd();
   return carriageReturn;
+}
+
+void Platform::Impl::answerAfterTheEnd() {
+  if (++keysAfterEnd > keysAfterTheEnd) endProcess(0);
 }
 
 uint8_t Platform::readKeyNoBreak() { return standardInputKey(*this, *impl_); }
@@ -109,6 +115,8 @@ uint8_t Platform::keyWaiting() {
   if (impl_->inputRedirected()) return 0xFF;
   return impl_->console->keyWaiting() ? 0xFF : 0x00;
 }
+
+bool Platform::consoleInputEnded() { return !impl_->inputRedirected() && impl_->console->inputEnded(); }
 
 void Platform::bufferedInput(uint8_t* buffer) {
   impl_->serviceEntry(true);

@@ -14,6 +14,7 @@ ScriptedConsole::~ScriptedConsole() = default;
 void ScriptedConsole::feed(const std::string& more) { input_->append(more); }
 int ScriptedConsole::readKey() { return input_->readKey(); }
 bool ScriptedConsole::keyWaiting() { return input_->keyWaiting(); }
+bool ScriptedConsole::inputEnded() { return input_->ended(); }
 bool ScriptedConsole::readLine(std::string& line, std::size_t max, bool& interrupted) {
   return input_->readLine(line, max, interrupted);
 }

@@ -25,6 +25,7 @@ class StreamConsole : public Console {
 
   int readKey() override { return input_.readKey(); }
   bool keyWaiting() override { return input_.keyWaiting(); }
+  bool inputEnded() override { return input_.ended(); }
   bool readLine(std::string& line, std::size_t max, bool& interrupted) override {
     return input_.readLine(line, max, interrupted);
   }

@@ -13,9 +13,11 @@ volatile std::sig_atomic_t breakRequested = 0;
 namespace {
 
 volatile std::sig_atomic_t continuedFromStop = 0;
+volatile std::sig_atomic_t resized = 0;
 termios modeBeforeZebsh{};
 
 void onInterrupt(int) { breakRequested = 1; }
+void onResize(int) { resized = 1; }
 
 // No SA_RESTART: a read waiting for a key returns with EINTR, so that it sees what happened.
 void handle(int signal, void (*handler)(int)) {
@@ -57,6 +59,13 @@ bool takeSignalledBreak() {
 void catchStops() {
   if (tcgetattr(STDIN_FILENO, &modeBeforeZebsh) != 0) return;
   handle(SIGTSTP, onStop);
+  handle(SIGWINCH, onResize);
+}
+
+bool takeResized() {
+  if (resized == 0) return false;
+  resized = 0;
+  return true;
 }
 
 bool takeContinued() {

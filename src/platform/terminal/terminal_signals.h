@@ -1,7 +1,8 @@
 // The signals a console on a terminal answers. SIGINT (Ctrl-C) becomes a break the shell takes
 // at its next service call. SIGTSTP (Ctrl-Z, as in every Linux shell) gives the terminal back in
 // the mode it had before zebsh changed it, stops the process, and on `fg` puts back the mode
-// zebsh had, noting the continue so that the line editor redraws its line.
+// zebsh had, noting the continue so that the line editor redraws its line. SIGWINCH (a new size
+// of the terminal) is noted too: the line editor lays its line out afresh.
 #pragma once
 
 #include <csignal>
@@ -18,5 +19,7 @@ bool takeSignalledBreak();
 void catchStops();
 // True once after the process was continued from a stop.
 bool takeContinued();
+// True once after the terminal's size changed.
+bool takeResized();
 
 }  // namespace zebsh::platform

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <string_view>
 #include <vector>
 
 #include "host/command_line_assist.h"
@@ -136,6 +137,7 @@ class TtyConsole : public Console {
     do {
       got = ::read(STDIN_FILENO, &key, 1);
     } while (got < 0 && errno == EINTR);
+    ended_ = got != 1;
     return got == 1 ? key : -1;
   }
 
@@ -160,8 +162,15 @@ class TtyConsole : public Console {
     const wchar_t* text = el_wgets(editor_, &count);
     host::CommandLineAssist* const assist = assist_;
     assist_ = nullptr;  // lent for this one read
+    ended_ = false;
     if (text == nullptr) {
-      if (!takeSignalledBreak()) return false;
+      if (!takeSignalledBreak()) {
+        // Ctrl-D on an empty line (or a hang-up): the line the user saw ends here, so that
+        // whatever answers the end starts on a line of its own.
+        ended_ = true;
+        output_.write("\r\n", 2);
+        return false;
+      }
       interrupted = true;
       line = interruptedText_;
       return true;
@@ -180,6 +189,7 @@ class TtyConsole : public Console {
     return true;
   }
 
+  bool inputEnded() override { return ended_; }
   void write(const char* bytes, std::size_t count) override { output_.write(bytes, count); }
   bool takeBreak() override { return takeSignalledBreak(); }
   void offerTemplate(const std::string& line) override { templateText_ = wideOfBytes(line); }
@@ -224,6 +234,13 @@ class TtyConsole : public Console {
     }
     el_set(editor_, EL_ADDFN, "dos-complete", "dos-complete", &TtyConsole::complete);
     el_set(editor_, EL_BIND, "\t", "dos-complete", nullptr);
+    // The editor's own Ctrl keys (searches, kills, quoting, the Ctrl-X prefix) are no DOS keys:
+    // they are dropped, and none of them can leave a mode whose keys would end up as text.
+    el_set(editor_, EL_ADDFN, "dos-drop-key", "dos-drop-key", &TtyConsole::dropKey);
+    for (const char letter : std::string_view("ABEFGKLNOPQRSTUVWXY")) {
+      const char sequence[] = {'^', letter, '\0'};
+      el_set(editor_, EL_BIND, sequence, "dos-drop-key", nullptr);
+    }
   }
 
   static std::wstring toWide(const char* ascii) {
@@ -259,6 +276,7 @@ class TtyConsole : public Console {
         if (seen == 0) return timedOut;
         if (seen < 0) {
           if (errno != EINTR) return endOfInput;
+          redrawAfterSignals();
           continue;
         }
       }
@@ -266,8 +284,37 @@ class TtyConsole : public Console {
       const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
       if (got == 1) return byte;
       if (got == 0 || errno != EINTR) return endOfInput;
-      if (takeContinued()) el_set(editor_, EL_REFRESH);
+      redrawAfterSignals();
     }
+  }
+
+  // A continue from a stop, or a new width of the terminal: the line is drawn afresh where the
+  // cursor is, laid out for the width the terminal has now.
+  void redrawAfterSignals() {
+    const bool resized = takeResized();
+    if (resized) startRedrawAtNewWidth();
+    if (takeContinued() || resized) el_set(editor_, EL_REFRESH);
+  }
+
+  // The terminal has rewrapped the line to its new width, while the editor still counts rows by
+  // the old one. The cursor goes to the line's first row as the terminal now has it, the rows
+  // below are cleared, and line ends put the cursor as many rows down as the editor believes it
+  // is, so that the editor's redraw, going up by that many, starts where the line starts.
+  void startRedrawAtNewWidth() {
+    int oldColumns = 0;
+    el_get(editor_, EL_GETTC, "co", &oldColumns);
+    el_resize(editor_);
+    int newColumns = 0;
+    el_get(editor_, EL_GETTC, "co", &newColumns);
+    if (oldColumns <= 0 || newColumns <= 0) return;
+    const LineInfoW* info = el_wline(editor_);
+    const auto offset = static_cast<int>(wideOfBytes(prompt_).size() + (info->cursor - info->buffer));
+    const int actualRow = offset / newColumns;
+    const int believedRow = offset / oldColumns;
+    std::string moves = "\r";
+    if (actualRow > 0) moves += "\033[" + std::to_string(actualRow) + "A";
+    moves += "\033[J" + std::string(static_cast<std::size_t>(believedRow), '\n');
+    writeRaw(moves.c_str());
   }
 
   // Keys for the editor (see the top of the file).
@@ -284,7 +331,8 @@ class TtyConsole : public Console {
 
   // Reads the next key into queued_; 1, 0 at the end of input, -1 on a break.
   int takeKeys() {
-    const int byte = readByte(-1);
+    const int byte = escapeHeld_ ? escapeByte : readByte(-1);
+    escapeHeld_ = false;
     if (byte == brokenOff) {
       interruptedText_ = bytesOfWide(lineText(editor_));
       return -1;
@@ -294,6 +342,12 @@ class TtyConsole : public Console {
       std::string sequence(1, static_cast<char>(escapeByte));
       int next = 0;
       while (!sequenceComplete(sequence) && (next = readByte(escapeWaitMs)) >= 0) {
+        // An ESC inside a sequence starts the next key (Esc pressed just before F7): the one
+        // begun so far ends there, and none of the next one's bytes is taken as text.
+        if (next == escapeByte) {
+          escapeHeld_ = true;
+          break;
+        }
         sequence.push_back(static_cast<char>(next));
       }
       const TerminalKey key = sequence.size() == 1         ? TerminalKey::escape
@@ -411,6 +465,7 @@ class TtyConsole : public Console {
     of(editor).template_.toggleInsert();
     return CC_NORM;
   }
+  static unsigned char dropKey(EditLine*, int) { return CC_NORM; }
   static unsigned char abandonLine(EditLine* editor, int) {
     TtyConsole& self = of(editor);
     self.clearLine();
@@ -478,6 +533,8 @@ class TtyConsole : public Console {
   WideDecoder decoder_;
   bool awaitingStop_ = false;
   bool previousKeyWasTab_ = false;
+  bool ended_ = false;       // the last read met the end of the input
+  bool escapeHeld_ = false;  // an ESC read ended the previous sequence and begins the next key
   bool thisKeyIsTab_ = false;
   host::CommandLineAssist* assist_ = nullptr;
   std::string interruptedText_;

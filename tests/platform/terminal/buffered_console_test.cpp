@@ -21,6 +21,7 @@ class RecordingConsole final : public Console {
   explicit RecordingConsole(std::vector<std::string>& writes) : writes_(writes) {}
   int readKey() override { return 'k'; }
   bool keyWaiting() override { return false; }
+  bool inputEnded() override { return false; }
   bool readLine(std::string& line, std::size_t, bool& interrupted) override {
     line = "typed";
     interrupted = false;

@@ -53,29 +53,45 @@ TEST(ByteStreamInput, ABreakIsTheNextByteOnly) {
   EXPECT_FALSE(console.takeBreak());
 }
 
-TEST_F(PlatformTest, BufferedInputHonoursTheMaximumAndEndsTheProcessAtTheEnd) {
-  start("hello world\r");
+TEST_F(PlatformTest, BufferedInputHonoursTheMaximumAndAnswersAnEmptyLineAtTheEnd) {
+  start("hello world\r\r");
   uint8_t record[16] = {6};
   p().bufferedInput(record);
   EXPECT_EQ(record[1], 5);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 2), 6), "hello\r");
-  try {
-    p().bufferedInput(record);
-    ADD_FAILURE() << "the end of input must end the process";
-  } catch (const ProcessExit& exit) {
-    EXPECT_EQ(exit.code, 0);
-  }
+  EXPECT_FALSE(p().consoleInputEnded()) << "a line is left";
+  p().bufferedInput(record);
+  EXPECT_EQ(record[1], 0);
+  p().bufferedInput(record);
+  EXPECT_EQ(record[1], 0);
+  EXPECT_EQ(record[2], '\r');
+  EXPECT_TRUE(p().consoleInputEnded());
   EXPECT_EQ(p().readKeyNoBreak(), '\r') << "a key read at the end answers Enter";
   EXPECT_NE(p().keyWaiting(), 0);
 }
 
-TEST_F(PlatformTest, KeysAskedForEverAfterTheEndEndTheProcess) {
+TEST_F(PlatformTest, ALastLineWithoutItsEndIsTypedAndTheEndFollows) {
+  start("dir");
+  uint8_t record[16] = {10};
+  p().bufferedInput(record);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 2), record[1]), "dir");
+  EXPECT_TRUE(p().consoleInputEnded()) << "nothing is left after the last line";
+}
+
+TEST_F(PlatformTest, KeysAndLinesAskedForEverAfterTheEndEndTheProcess) {
   start("a");
   EXPECT_EQ(p().readKeyEcho(), 'a');
   int answered = 0;
+  uint8_t record[16] = {10};
   try {
     while (answered < 100000) {
-      EXPECT_EQ(p().readKeyWithBreak(), '\r');
+      // Lines and keys count alike: a question that takes either is answered as Enter.
+      if (answered % 2 == 0) {
+        EXPECT_EQ(p().readKeyWithBreak(), '\r');
+      } else {
+        p().bufferedInput(record);
+        EXPECT_EQ(record[1], 0);
+      }
       ++answered;
     }
     ADD_FAILURE() << "a question repeated on Enter would never end";

@@ -57,6 +57,18 @@ TEST_F(RedirectedInputTest, LinesEndAtCrAndTheEndOfTheFile) {
   }
 }
 
+// The shell ends at the end of its own input only: a redirected file at its end is no console
+// whose input ended, even when the console has nothing left either.
+TEST_F(RedirectedInputTest, TheEndOfARedirectedFileIsNotTheEndOfTheConsole) {
+  start("");
+  leadStandardInputFrom("");
+  EXPECT_EQ(line(), "");
+  EXPECT_FALSE(p().consoleInputEnded());
+  p().swapHandleEntry(0, 1);
+  EXPECT_EQ(line(), "");
+  EXPECT_TRUE(p().consoleInputEnded());
+}
+
 TEST_F(RedirectedInputTest, KeysAreTheBytesAndTheEndAnswersCtrlZAtOnce) {
   start("k");
   leadStandardInputFrom("j\r\nn");
