@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -17,6 +18,8 @@ struct CommandLine {
   std::string imageToMake, imageFormat, imageLabel;
   ZebGeometry imageGeometry;  // what --format gives, settings included
   bool imageNoStamps = false;
+  std::string imageToCheck;           // --check IMAGE[,settings]: report on it and end
+  std::vector<std::string> warnings;  // for standard error before the shell starts
 };
 
 // Fills line from the arguments; an empty string, or the message for a bad command line.
