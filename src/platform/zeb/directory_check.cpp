@@ -55,8 +55,9 @@ class Examination {
     const uint8_t user = e[0];
     if (user == formattedByte) return;
     if (user == stampUser) {
-      ++stampEntries_;
-      if (placeInRecord != stampPlace)
+      if (placeInRecord == stampPlace)
+        ++stampEntries_;
+      else
         add(index,
             "entry " + std::to_string(index) + ": a stamp entry outside the fourth place of its record");
       return;
