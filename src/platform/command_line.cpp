@@ -134,9 +134,7 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
       ->needs(make);
   app.add_option("--label", line.imageLabel, "label of --mkimage")->type_name("NAME")->needs(make);
   app.add_flag("--no-stamps", line.imageNoStamps, "--mkimage without time stamps")->needs(make);
-  app.add_option("--check", line.imageToCheck,
-                 "report on a ZEB image without changing it: format, files, space and every inconsistency "
-                 "(exit 0 consistent, 1 not)")
+  app.add_option("--check", line.imageToCheck, "report on a ZEB image (format, files, faults) and end")
       ->type_name("IMAGE[,...]")
       ->excludes(make);
   arrangeHelp(app);
