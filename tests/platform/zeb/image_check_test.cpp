@@ -160,6 +160,11 @@ TEST_F(ImageCheckTest, AShortImageIsTakenOnlyWhenItEndsWithinItsLastBlock) {
   writeFile(fresh, readFile(path("whole.img")).substr(0, sssd.bytesThroughDirectory()));
   EXPECT_EQ(takenAs(fresh), "8in-sssd");
   EXPECT_EQ(takenAs(fixture("8in-sssd.img")), "8in-sssd");
+  // A fresh hd-4m image of the old short kind ends where a fresh hd-4m-128 one ends, with the
+  // same bytes: nothing tells the two apart.
+  ASSERT_EQ(makeImage(path("hd.img"), *findFormat("hd-4m"), "", false), "");
+  writeFile(fresh, readFile(path("hd.img")).substr(0, findFormat("hd-4m")->bytesThroughDirectory()));
+  EXPECT_NE(takenAs(fresh).find("fits several formats (hd-4m, hd-4m-128)"), std::string::npos) << takenAs(fresh);
   // Grown past the last block its directory names (a deleted file's blocks, or a medium of its
   // own): nothing says which disk it is.
   const std::string grown = path("grown.img");
