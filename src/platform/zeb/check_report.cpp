@@ -34,7 +34,7 @@ void describe(const DirectoryReading& reading, const ZebGeometry& g, std::string
            " bytes, " + std::to_string(summary.entries) + (summary.entries == 1 ? " entry" : " entries") +
            "\n";
   const uint64_t dataBlocks = uint64_t{g.highestBlock()} + 1 - g.directoryBlocks();
-  const uint64_t used = std::min<uint64_t>(reading.blocks.size(), dataBlocks);
+  const uint64_t used = reading.blocks.size();  // each named once, inside the data area
   out += "Used:      " + kib(used, g) + "\nFree:      " + kib(dataBlocks - used, g) + "\n";
 }
 

@@ -101,7 +101,7 @@ Recognition recogniseFormat(const ImageFile& file, uint64_t size, const ZebDrive
   }
   const std::vector<FormatTrial>& trials = result.trials;
   result.reason = "the only named format that fits";
-  const std::string several = " of " + nameList(trials, fitting) + ", ";
+  const std::string several = "of " + nameList(trials, fitting) + ", ";
   // A reading that finds a label or files consistent with its geometry is stronger than one that
   // finds an empty directory (the free part of a larger one).
   if (narrowTo(fitting, [&](int i) { return trials[i].reading.usedEntries > 0; }))
@@ -116,7 +116,6 @@ Recognition recogniseFormat(const ImageFile& file, uint64_t size, const ZebDrive
              return trials[i].geometry.offset + trials[i].geometry.bytesThroughDirectory() == size;
            }))
     result.reason = several + "the only one whose formatting ends at the image's end";
-  if (!result.reason.empty() && result.reason[0] == ' ') result.reason.erase(0, 1);
   if (fitting.size() == 1) {
     result.chosen = fitting.front();
     return result;
