@@ -141,6 +141,9 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
       ->needs(make);
   app.add_option("--label", line.imageLabel, "label of --mkimage")->type_name("NAME")->needs(make);
   app.add_flag("--no-stamps", line.imageNoStamps, "--mkimage without time stamps")->needs(make);
+  app.add_option("--check", line.imageToCheck, "report on a ZEB image (format, files, faults) and end")
+      ->type_name("IMAGE[,...]")
+      ->excludes(make);
   arrangeHelp(app);
   try {
     app.parse(argc, argv);
@@ -157,6 +160,7 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
     line.text = formatListText();
     return {};
   }
+  if (!line.imageToCheck.empty()) return {};
   if (!line.imageToMake.empty()) {
     if (line.imageFormat.empty()) return "--mkimage needs --format NAME";
     return parseImageFormat(line.imageFormat, line.imageGeometry);
@@ -179,7 +183,9 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   for (const auto& text : zebs) {
     ZebDriveSpec spec;
     if (auto message = parseZebDriveOption(text, spec.letter, spec.options); !message.empty()) return message;
-    if (auto message = checkZebImage(spec.options); !message.empty()) return message;
+    std::string warning;
+    if (auto message = checkZebImage(spec.options, &warning); !message.empty()) return message;
+    if (!warning.empty()) line.warnings.push_back(warning);
     if (!claim(spec.letter)) return std::string("drive ") + spec.letter + ": is given twice";
     config.zebDrives.push_back(spec);
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -18,6 +19,8 @@ struct CommandLine {
   ZebGeometry imageGeometry;  // what --format gives, settings included
   bool imageNoStamps = false;
   bool errorExit = false;  // a run that reported a failure ends with status 1
+  std::string imageToCheck;           // --check IMAGE[,settings]: report on it and end
+  std::vector<std::string> warnings;  // for standard error before the shell starts
 };
 
 // Fills line from the arguments; an empty string, or the message for a bad command line.

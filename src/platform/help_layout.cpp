@@ -21,7 +21,7 @@ const std::vector<HelpGroup>& helpGroups() {
       {"Identity of the host",
        {"--host-dir", "--edition", "--release", "--return-code", "--verify", "--country", "--switchchar",
         "--clock", "--env", "--env-size"}},
-      {"Images", {"--formats", "--mkimage", "--format", "--label", "--no-stamps"}},
+      {"Images", {"--formats", "--mkimage", "--format", "--label", "--no-stamps", "--check"}},
       {"Testing", {"--broken-environment", "--no-memory-growth"}},
       {"General", {"--error-exit", "--help", "--version"}},
   };
@@ -47,8 +47,10 @@ const char* const footer =
     "  zebsh --zeb B=disk.img          a session with the ZEB image disk.img as drive B:\n"
     "\n"
     "Exit codes:\n"
-    "  0    the shell ended with EXIT, or --help, --version, --formats or --mkimage did its work\n"
-    "  1    another zebsh holds the console of this host directory, or --mkimage failed\n"
+    "  0    the shell ended with EXIT, --help, --version, --formats or --mkimage did its work, or\n"
+    "       --check found the image consistent\n"
+    "  1    another zebsh holds the console of this host directory, --mkimage failed, or --check found\n"
+    "       the image inconsistent (or no format fitting it)\n"
     "  2    a bad command line\n"
     "  255  the host release is below 6.0\n";
 

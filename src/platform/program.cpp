@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/queues.h"
 #include "platform/terminal/buffered_console.h"
+#include "platform/zeb/check_report.h"
 #include "platform/zeb/disk_image.h"
 
 namespace zebsh::platform {
@@ -91,6 +92,16 @@ int runProgram(int argc, char** argv, ShellStart start) {
     std::cout << line.text;
     return 0;
   }
+  if (!line.imageToCheck.empty()) {
+    std::string report;
+    const int code = checkImage(line.imageToCheck, report);
+    if (code == checkBadCommandLine)
+      std::cerr << "zebsh: " << report << "\n";
+    else
+      std::cout << report;
+    return code;
+  }
+  for (const std::string& warning : line.warnings) std::cerr << "zebsh: warning: " << warning << "\n";
   if (!line.imageToMake.empty()) {
     const std::string made =
         makeImage(line.imageToMake, line.imageGeometry, line.imageLabel, line.imageNoStamps);

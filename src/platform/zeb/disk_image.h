@@ -78,9 +78,9 @@ ZebStamp zebStampNow();
 
 // A freshly formatted image: reserved tracks and directory all E5h, an optional directory label
 // (stamped with labelStamp) in the first entry, stamp entries 21h in every fourth place unless
-// noStamps. Writes only what lies before the end of the track that holds the directory's last
-// sector (bytes before the offset included, as E5h): the rest reads as E5h. Refuses to overwrite
-// an existing file. Empty string on success, else the error message.
+// noStamps. Writes the whole medium (bytes before the offset included), the data area E5h as
+// well, so that the image's size tells its geometry. Refuses to overwrite an existing file. Empty string on
+// success, else the error message.
 std::string makeImage(const std::string& path, const ZebGeometry& geometry, const std::string& label,
                       bool noStamps, ZebStamp labelStamp = zebStampNow());
 

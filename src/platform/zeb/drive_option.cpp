@@ -171,11 +171,11 @@ std::string parseImageFormat(const std::string& text, ZebGeometry& geometry) {
 std::string formatListText() {
   std::string text = "ZEB formats:\n";
   for (const ZebGeometry& g : knownFormats()) {
-    const std::string name = g.name + std::string(g.name.size() < 10 ? 10 - g.name.size() : 1, ' ');
+    const std::string name = g.name + std::string(g.name.size() < 13 ? 13 - g.name.size() : 1, ' ');
     text += "  " + name + std::to_string(g.tracks) + " tracks (" + std::to_string(g.reservedTracks) +
             " reserved) x " + std::to_string(g.sectorsPerTrack) + " sectors x " +
             std::to_string(g.sectorSize) + " bytes, skew " + std::to_string(g.skew) + "\n" +
-            std::string(12, ' ') + std::to_string(g.highestBlock() + 1) + " blocks of " +
+            std::string(15, ' ') + std::to_string(g.highestBlock() + 1) + " blocks of " +
             std::to_string(g.blockSize) + " bytes, " + std::to_string(g.directoryEntries) +
             " directory entries\n";
   }

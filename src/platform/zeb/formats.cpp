@@ -28,6 +28,19 @@ const std::vector<ZebGeometry>& knownFormats() {
       format("hd-4m", 512, 32, 256, 0, 4096, 1024, 0),
       // A double-density floppy with 512-byte sectors.
       format("5in-dd", 512, 9, 80, 2, 2048, 128, 0),
+      // A 4 MB hard disk of 128-byte sectors and 2 KiB blocks: its directory also decodes with
+      // hd-4m's geometry, so only the consistency of its entries tells the two apart.
+      format("hd-4m-128", 128, 128, 255, 0, 2048, 1024, 0),
+      // The floppies and disks most met on real media. Every named format has a medium size of
+      // its own, so a whole image names its format by its size alone.
+      format("5in-ss-160k", 512, 8, 40, 1, 1024, 64, 0),
+      format("5in-ds-320k", 512, 8, 80, 2, 2048, 64, 0),
+      format("5in-ds-400k", 512, 10, 80, 2, 2048, 128, 0),
+      format("3in-dd-720k", 512, 9, 160, 2, 2048, 256, 1),
+      format("5in-hd-1200k", 512, 30, 80, 0, 4096, 256, 1),
+      format("3in-hd-1440k", 512, 18, 160, 2, 4096, 256, 1),
+      format("hd-8m", 512, 16, 1000, 2, 4096, 1024, 0),
+      format("hd-8m-128", 128, 32, 2048, 6, 4096, 1024, 0),
   };
   return formats;
 }

@@ -46,7 +46,7 @@ struct ZebGeometry {
   void fillDriveParameters(uint8_t* record) const;
 };
 
-// Named formats ("8in-sssd", "hd-4m", "5in-dd").
+// Named formats ("8in-sssd", "hd-4m", "5in-dd", ...), each with a medium size no other has.
 const std::vector<ZebGeometry>& knownFormats();
 const ZebGeometry* findFormat(const std::string& name);
 

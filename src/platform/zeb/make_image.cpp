@@ -100,9 +100,8 @@ std::string makeImage(const std::string& path, const ZebGeometry& geometry, cons
   const std::vector<uint8_t> directory = freshDirectory(geometry, name, !noStamps, labelStamp);
   const std::vector<uint8_t> skew = geometry.skewTable();
   const uint32_t sectorsPerBlock = geometry.sectorsPerBlock();
-  // Whole tracks up to the one that holds the directory's last sector; the rest of the medium
-  // reads as E5h without being written.
-  bool ok = file.fill(0, geometry.offset + geometry.bytesThroughDirectory(), formattedByte);
+  // The whole medium, as a formatter leaves a disk: the image's size then names its format.
+  bool ok = file.fill(0, geometry.offset + geometry.geometryBytes(), formattedByte);
   for (uint32_t block = 0; ok && block < geometry.directoryBlocks(); ++block) {
     const uint32_t index = block * sectorsPerBlock;
     const auto track = static_cast<uint16_t>(geometry.reservedTracks + index / geometry.sectorsPerTrack);

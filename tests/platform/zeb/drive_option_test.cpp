@@ -125,7 +125,7 @@ TEST(ZebDriveOption, FormatListShowsEveryFormatAndTheSyntax) {
   const std::string text = formatListText();
   for (const ZebGeometry& g : knownFormats()) EXPECT_NE(text.find(g.name + " "), std::string::npos) << g.name;
   EXPECT_NE(text.find("77 tracks (2 reserved) x 26 sectors x 128 bytes, skew 6\n"
-                      "            243 blocks of 1024 bytes, 64 directory entries\n"),
+                      "               243 blocks of 1024 bytes, 64 directory entries\n"),
             std::string::npos);
   EXPECT_NE(text.find("fault=TRACK:SECTOR:STATUS[:r|w|rw][:ATTEMPTS]"), std::string::npos);
 }

@@ -27,6 +27,13 @@ TEST(ZebGeometry, NamedFormatsDeriveTheirFigures) {
       {"hd-4m", 1023, 1023, true, 1, 5, 2, 0xFF00},
       // 78 x 9 x 512 = 175.5 blocks of 2 KiB.
       {"5in-dd", 174, 127, false, 1, 4, 2, 0xC000},
+      // 255 x 128 x 128 bytes = 2040 blocks of 2 KiB; word maps of 8 blocks hold one extent.
+      {"hd-4m-128", 2039, 1023, true, 0, 4, 0, 0xFFFF},
+      // 39 x 8 x 512 = 156 blocks of 1 KiB.
+      {"5in-ss-160k", 155, 63, false, 0, 3, 2, 0xC000},
+      // 158 x 9 x 512 = 355.5 blocks of 2 KiB: word maps just past 255.
+      {"3in-dd-720k", 354, 255, true, 0, 4, 2, 0xF000},
+      {"hd-8m-128", 2041, 1023, true, 1, 5, 0, 0xFF00},
   };
   for (const Derived& want : table) {
     SCOPED_TRACE(want.format);
@@ -41,7 +48,15 @@ TEST(ZebGeometry, NamedFormatsDeriveTheirFigures) {
     EXPECT_EQ(g->sectorShift(), want.sectorShift);
     EXPECT_EQ(g->directoryAllocation(), want.directoryAllocation);
   }
-  EXPECT_EQ(knownFormats().size(), 3u);
+  // A whole image names its format by its size alone.
+  for (const ZebGeometry& a : knownFormats()) {
+    EXPECT_EQ(a.validate(), "") << a.name;
+    for (const ZebGeometry& b : knownFormats()) {
+      if (&a != &b) {
+        EXPECT_NE(a.geometryBytes(), b.geometryBytes()) << a.name << " " << b.name;
+      }
+    }
+  }
   EXPECT_EQ(findFormat("8IN-SSSD"), nullptr);
 }
 

@@ -13,6 +13,8 @@
 namespace zebsh::platform {
 namespace {
 
+using testing::fileEntry;
+using testing::putEntries;
 using testing::readFile;
 using testing::writeFile;
 
@@ -79,36 +81,110 @@ TEST_F(ImageCheckTest, AnImageMountedWritableElsewhereIsRefusedExceptReadOnly) {
       << readFile(errors);
 }
 
-TEST_F(ImageCheckTest, TheFormatIsFoundBySizeAndDirectory) {
-  const std::string fullHd = copyOf("hd-4m.img");
-  std::filesystem::resize_file(fullHd, findFormat("hd-4m")->geometryBytes());
-  const std::string fullSssd = path("full-sssd.img");
-  ASSERT_EQ(makeImage(fullSssd, *findFormat("8in-sssd"), "", false), "");
-  std::filesystem::resize_file(fullSssd, findFormat("8in-sssd")->geometryBytes());
-  const std::string labelledDd = path("dd.img");
-  ASSERT_EQ(makeImage(labelledDd, *findFormat("5in-dd"), "work", false), "");
-  const std::string labelledHd = path("hd.img");
-  ASSERT_EQ(makeImage(labelledHd, *findFormat("hd-4m"), "work", false), "");
-  // Freshly made without a label: every entry free in every reading, but only one format's
-  // formatting stops at this size.
-  const std::string freshHd = path("fresh-hd.img");
-  ASSERT_EQ(makeImage(freshHd, *findFormat("hd-4m"), "", false), "");
-  const std::string freshDd = path("fresh-dd.img");
-  ASSERT_EQ(makeImage(freshDd, *findFormat("5in-dd"), "", true), "");
-  struct Case {
-    std::string image, format;
-  };
-  // The short hd-4m images also have a size that an 8in-sssd or a 5in-dd image could have, and
-  // read with those geometries their directories show free entries only.
-  for (const Case& c : {Case{fixture("8in-sssd.img"), "8in-sssd"}, Case{fixture("hd-4m.img"), "hd-4m"},
-                        Case{fullHd, "hd-4m"}, Case{fullSssd, "8in-sssd"}, Case{labelledDd, "5in-dd"},
-                        Case{labelledHd, "hd-4m"}, Case{freshHd, "hd-4m"}, Case{freshDd, "5in-dd"}}) {
-    SCOPED_TRACE(c.image);
-    ZebDriveOptions options = optionsFor(c.image, ",ro");
-    ASSERT_EQ(checkZebImage(options), "");
-    EXPECT_EQ(options.geometry.name, c.format);
-    EXPECT_EQ(options.geometry.tracks, findFormat(c.format)->tracks);
+// What an image mounted without options is taken as: the format's name, or the refusal.
+std::string takenAs(const std::string& image) {
+  ZebDriveOptions options = optionsFor(image, ",ro");
+  const std::string message = checkZebImage(options);
+  return message.empty() ? options.geometry.name : message;
+}
+
+TEST_F(ImageCheckTest, EveryImageMkimageMakesMountsAgainAsItsFormat) {
+  for (const ZebGeometry& g : knownFormats()) {
+    for (const bool stamps : {false, true}) {
+      for (const char* label : {"", "WORK"}) {
+        for (const bool withFiles : {false, true}) {
+          SCOPED_TRACE(g.name + (stamps ? " stamps" : "") + label + (withFiles ? " files" : ""));
+          const std::string image = path("made.img");
+          std::filesystem::remove(image);
+          ASSERT_EQ(makeImage(image, g, label, !stamps), "");
+          const auto first = g.directoryBlocks();
+          const auto recordsOfBlock = static_cast<uint8_t>(g.blockSize / 128);
+          // One block, and a file of two blocks; entry 3 is a stamp entry's place.
+          if (withFiles)
+            putEntries(
+                image, g,
+                {{1, fileEntry(g, "ONE     TXT", 0, recordsOfBlock, {first})},
+                 {2, fileEntry(g, "TWO     DAT", 0, static_cast<uint8_t>(std::min(128, 2 * recordsOfBlock)),
+                               {static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)})}});
+          EXPECT_EQ(takenAs(image), g.name);
+        }
+      }
+    }
   }
+}
+
+TEST_F(ImageCheckTest, ADirectoryThatDecodesInTwoGeometriesIsTakenOnlyAsTheConsistentOne) {
+  // Two disks of the 4 MB hard disk with 128-byte sectors and 2 KiB blocks. Their directories
+  // read the same with hd-4m's geometry (no reserved tracks, word maps), which has 4 KiB blocks.
+  const ZebGeometry& g = *findFormat("hd-4m-128");
+  const std::string macros = path("macros.img");
+  ASSERT_EQ(makeImage(macros, g, "", false), "");
+  // MACRO.LIB: 20,096 bytes = 157 records, 8 blocks in its first entry and 2 in its second;
+  // SURVEY.MAC: 14,592 bytes = 114 records in 8 blocks (7.1 needed: the last is partly used).
+  putEntries(macros, g,
+             {{0, fileEntry(g, "MACRO   LIB", 0, 128, {16, 17, 18, 19, 20, 21, 22, 23})},
+              {1, fileEntry(g, "MACRO   LIB", 1, 29, {24, 25})},
+              {2, fileEntry(g, "SURVEY  MAC", 0, 114, {26, 27, 28, 29, 30, 31, 32, 33})}});
+  // The sister disk: a file whose blocks lie past hd-4m's last block.
+  const std::string sister = path("sister.img");
+  ASSERT_EQ(makeImage(sister, g, "", false), "");
+  putEntries(sister, g, {{0, fileEntry(g, "DATA    BIN", 0, 16, {2000})}});
+  for (const std::string& image : {macros, sister}) {
+    SCOPED_TRACE(image);
+    EXPECT_EQ(takenAs(image), "hd-4m-128");
+    // Cut short within its last block, it is still no hd-4m image (whose size it then has too).
+    const std::string cut = path("cut.img");
+    writeFile(cut, readFile(image).substr(0, image == macros ? 34 * 2048 - 1024 : 2001 * 2048 - 512));
+    EXPECT_EQ(takenAs(cut), "hd-4m-128");
+  }
+  // Why hd-4m does not fit: its first entry holds twice the blocks its records need there.
+  std::string error;
+  const ImageFile file = ImageFile::open(macros, ImageFile::Access::readOnly, error);
+  ZebDriveOptions options = optionsFor(macros, ",ro");
+  const Recognition found = recogniseFormat(file, g.geometryBytes(), options);
+  for (const FormatTrial& trial : found.trials) {
+    if (trial.geometry.name == "hd-4m") {
+      EXPECT_NE(trial.reading.firstAgainstGeometry(), nullptr);
+      EXPECT_NE(trial.reading.findings.front().text.find("holds 8 blocks, its 128 records need 4"),
+                std::string::npos)
+          << trial.reading.findings.front().text;
+    }
+  }
+}
+
+TEST_F(ImageCheckTest, AShortImageIsTakenOnlyWhenItEndsWithinItsLastBlock) {
+  const ZebGeometry& sssd = *findFormat("8in-sssd");
+  // The old formatters' short images: up to the directory's tracks, then grown block by block.
+  const std::string fresh = path("fresh.img");
+  ASSERT_EQ(makeImage(path("whole.img"), sssd, "", true), "");
+  writeFile(fresh, readFile(path("whole.img")).substr(0, sssd.bytesThroughDirectory()));
+  EXPECT_EQ(takenAs(fresh), "8in-sssd");
+  EXPECT_EQ(takenAs(fixture("8in-sssd.img")), "8in-sssd");
+  // A fresh hd-4m image of the old short kind ends where a fresh hd-4m-128 one ends, with the
+  // same bytes: nothing tells the two apart.
+  ASSERT_EQ(makeImage(path("hd.img"), *findFormat("hd-4m"), "", false), "");
+  writeFile(fresh, readFile(path("hd.img")).substr(0, findFormat("hd-4m")->bytesThroughDirectory()));
+  EXPECT_NE(takenAs(fresh).find("fits several formats (hd-4m, hd-4m-128)"), std::string::npos) << takenAs(fresh);
+  // Grown past the last block its directory names (a deleted file's blocks, or a medium of its
+  // own): nothing says which disk it is.
+  const std::string grown = path("grown.img");
+  writeFile(grown, readFile(fixture("8in-sssd.img")) + std::string(3328, '\xE5'));
+  EXPECT_NE(takenAs(grown).find("fits none of the formats of its size"), std::string::npos) << takenAs(grown);
+  // A whole 40-track disk made with tracks=40, empty or holding a file, is no short 77-track one.
+  ZebGeometry forty = sssd;
+  forty.tracks = 40;
+  forty.name = "custom";
+  const std::string small = path("forty.img");
+  ASSERT_EQ(makeImage(small, forty, "", false), "");
+  const std::string message = takenAs(small);
+  EXPECT_NE(message.find("format=NAME or the geometry"), std::string::npos) << message;
+  putEntries(small, forty, {{0, fileEntry(forty, "A       TXT", 0, 8, {2})}});
+  EXPECT_NE(takenAs(small).find("format=NAME or the geometry"), std::string::npos);
+  ZebDriveOptions given = optionsFor(small, ",ro,tracks=40");
+  std::string warning;
+  EXPECT_EQ(checkZebImage(given, &warning), "");
+  EXPECT_EQ(given.geometry.tracks, 40);
+  EXPECT_EQ(warning, "");
 }
 
 TEST_F(ImageCheckTest, NoneOrSeveralFormatsFittingIsRefusedWithTheCandidates) {
@@ -116,11 +192,6 @@ TEST_F(ImageCheckTest, NoneOrSeveralFormatsFittingIsRefusedWithTheCandidates) {
   writeFile(zeros, std::string(findFormat("8in-sssd")->geometryBytes(), '\0'));
   const std::string odd = path("odd.img");
   writeFile(odd, std::string(20000, '\xE5'));  // no whole number of any format's sectors past 9984
-  // A fresh hd-4m image that has grown by one sector: its size is no formatter's, and every
-  // reading of its directory is empty.
-  const std::string grown = path("grown.img");
-  ASSERT_EQ(makeImage(grown, *findFormat("hd-4m"), "", false), "");
-  std::filesystem::resize_file(grown, std::filesystem::file_size(grown) + 512);
   // A block number past the end of the 8in-sssd medium in the first entry's block map.
   const std::string damaged = copyOf("8in-sssd.img");
   std::string bytes = readFile(damaged);
@@ -128,22 +199,33 @@ TEST_F(ImageCheckTest, NoneOrSeveralFormatsFittingIsRefusedWithTheCandidates) {
   ASSERT_NE(entry + 1, std::string::npos);
   bytes[entry + 16] = static_cast<char>(250);
   writeFile(damaged, bytes);
+  // The short hd-4m fixture: a 5in-hd-1200k disk has the same directory start, block size and
+  // block maps, and the image ends within the last block both readings name.
   struct Case {
     std::string image, says;
   };
-  for (const Case& c : {Case{zeros, "its directory fits none of the formats of its size (8in-sssd)"},
-                        Case{odd, "has the size of no known format"},
-                        Case{grown, "fits several formats (8in-sssd, hd-4m, 5in-dd)"},
-                        Case{damaged, "fits none of the formats of its size (8in-sssd)"}}) {
+  for (const Case& c :
+       {Case{zeros, "its directory fits none of the formats of its size (8in-sssd"},
+        Case{odd, "has the size of no known format"},
+        Case{damaged,
+             "8in-sssd: entry 1 (NOTES.TXT, user 0): names block 250, past the medium's last block 242"},
+        Case{fixture("hd-4m.img"), "fits several formats (hd-4m, 5in-hd-1200k)"}}) {
     SCOPED_TRACE(c.image);
     ZebDriveOptions options = optionsFor(c.image, ",ro");
     const std::string message = checkZebImage(options);
     EXPECT_NE(message.find(c.says), std::string::npos) << message;
     EXPECT_NE(message.find("format=NAME"), std::string::npos) << message;
   }
-  // A format given is taken as it is: the damaged disk can be mounted to save what it holds.
+  // A format given is taken as it is: the damaged disk can be mounted to save what it holds,
+  // with a warning that names the first inconsistency.
   ZebDriveOptions given = optionsFor(damaged, ",format=8in-sssd");
-  EXPECT_EQ(checkZebImage(given), "");
+  std::string warning;
+  EXPECT_EQ(checkZebImage(given, &warning), "");
+  EXPECT_NE(warning.find("NOTES.TXT, user 0): names block 250"), std::string::npos) << warning;
+  ZebDriveOptions sound = optionsFor(fixture("hd-4m.img"), ",ro,format=hd-4m");
+  warning.clear();
+  EXPECT_EQ(checkZebImage(sound, &warning), "");
+  EXPECT_EQ(warning, "");
 }
 
 TEST_F(ImageCheckTest, AnImageLargerThanItsGeometryNeedsAnOffsetOrForce) {

@@ -48,4 +48,37 @@ const std::vector<int>& sssdOrder() {
   return order;
 }
 
+std::vector<uint8_t> fileEntry(const ZebGeometry& g, const std::string& name11, uint8_t extent,
+                               uint8_t records, const std::vector<uint16_t>& blocks, uint8_t extentHigh) {
+  std::vector<uint8_t> entry(32, 0);
+  std::copy(name11.begin(), name11.end(), entry.begin() + 1);
+  entry[12] = extent;
+  entry[14] = extentHigh;
+  entry[15] = records;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (g.wideBlockMap()) {
+      entry[16 + 2 * i] = static_cast<uint8_t>(blocks[i] & 0xFF);
+      entry[17 + 2 * i] = static_cast<uint8_t>(blocks[i] >> 8);
+    } else {
+      entry[16 + i] = static_cast<uint8_t>(blocks[i]);
+    }
+  }
+  return entry;
+}
+
+void putEntries(const std::string& image, const ZebGeometry& g,
+                const std::vector<std::pair<int, std::vector<uint8_t>>>& entries) {
+  ZebDriveOptions options;
+  options.imagePath = image;
+  options.geometry = g;
+  ZebDiskImage disk(options);
+  ASSERT_EQ(disk.mount(), "");
+  std::vector<uint8_t> block(g.blockSize);
+  const auto sectors = static_cast<uint8_t>(g.sectorsPerBlock());
+  ASSERT_EQ(disk.read(g.reservedTracks, 0, sectors, block.data()), statusOk);
+  for (const auto& [index, bytes] : entries)
+    std::copy(bytes.begin(), bytes.end(), block.begin() + index * 32);
+  ASSERT_EQ(disk.write(g.reservedTracks, 0, sectors, block.data()), statusOk);
+}
+
 }  // namespace zebsh::platform::testing

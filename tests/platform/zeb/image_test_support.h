@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/zeb/disk_image.h"
 
@@ -29,6 +31,16 @@ ZebDriveOptions driveOn(const std::string& path, const std::string& format);
 // Byte offset of (track, logical sector) in an image of geometry g, worked out from the skew
 // order the format documents rather than from the code under test.
 uint64_t sectorOffset(const ZebGeometry& g, const std::vector<int>& physicalOrder, int track, int sector);
+
+// A file entry of user 0: the 11 name bytes, extent bytes 12 and 14, record count and blocks, in
+// the map width of g (byte count 0).
+std::vector<uint8_t> fileEntry(const ZebGeometry& g, const std::string& name11, uint8_t extent,
+                               uint8_t records, const std::vector<uint16_t>& blocks, uint8_t extentHigh = 0);
+
+// Puts entries (place, 32 bytes) into the first directory block of the image, written through
+// the disk as the shell writes it (skew included).
+void putEntries(const std::string& image, const ZebGeometry& g,
+                const std::vector<std::pair<int, std::vector<uint8_t>>>& entries);
 
 // The 8in-sssd physical order of logical sectors 0 to 25.
 const std::vector<int>& sssdOrder();

@@ -58,20 +58,24 @@ TEST_F(MakeImageTest, LaysOutTheDirectoryAsTheFixtureImagesDo) {
   }
 }
 
-TEST_F(MakeImageTest, WritesWholeTracksUpToTheDirectoryEnd) {
+TEST_F(MakeImageTest, WritesTheWholeMedium) {
   struct Case {
     const char* format;
     std::size_t bytes;
   };
-  // 8in-sssd: 2 reserved tracks + 16 directory sectors in track 2; hd-4m: 64 sectors in two
-  // tracks; 5in-dd: 2 reserved tracks + 8 sectors of the 9 in track 2.
-  for (const Case& c : {Case{"8in-sssd", 3 * 3328}, Case{"hd-4m", 2 * 16384}, Case{"5in-dd", 3 * 4608}}) {
+  // tracks x sectors x sector bytes, the offset in front included.
+  for (const Case& c : {Case{"8in-sssd", 77 * 26 * 128}, Case{"hd-4m", 256 * 32 * 512},
+                        Case{"5in-dd", 80 * 9 * 512}, Case{"hd-4m-128", 255 * 128 * 128}}) {
     SCOPED_TRACE(c.format);
     const std::string made = path(std::string(c.format) + ".img");
     ASSERT_EQ(makeImage(made, *findFormat(c.format), "", true), "");
     // Without label or stamps the whole medium is freshly formatted.
     EXPECT_EQ(readFile(made), std::string(c.bytes, '\xE5'));
   }
+  ZebGeometry behind = *findFormat("8in-sssd");
+  behind.offset = 512;
+  ASSERT_EQ(makeImage(path("behind.img"), behind, "", true), "");
+  EXPECT_EQ(readFile(path("behind.img")).size(), 512u + 77 * 26 * 128);
 }
 
 TEST_F(MakeImageTest, StampsAndLabelAreOptional) {

@@ -1,0 +1,238 @@
+#include "platform/zeb/directory_check.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "platform/zeb/sector_layout.h"
+
+namespace zebsh::platform {
+
+namespace {
+
+constexpr std::size_t entryBytes = 32;
+constexpr std::size_t recordBytes = 128;
+constexpr std::size_t stampPlace = 0x60;  // of the four entries of a record, the last
+constexpr uint8_t labelUser = 0x20;
+constexpr uint8_t stampUser = 0x21;
+constexpr uint8_t highestUser = 31;
+constexpr uint8_t extentsInByte12 = 32;
+constexpr uint8_t fullCount = 0x80;
+constexpr uint64_t logicalExtentBytes = 16384;
+
+bool nameByte(uint8_t byte) {
+  const uint8_t c = byte & 0x7F;
+  return c >= 0x20 && c < 0x7F;
+}
+
+// Name and type as DIR shows them: blanks dropped, a point before a type that is not blank.
+std::string shownName(const uint8_t* entry) {
+  std::string name;
+  for (int i = 1; i <= 11; ++i) {
+    const char c = static_cast<char>(entry[i] & 0x7F);
+    if (i == 9 && c != ' ') name += '.';
+    if (c != ' ') name += c;
+  }
+  return name;
+}
+
+// The attribute bits of an entry: bit 7 of each name byte.
+uint16_t attributeBits(const uint8_t* entry) {
+  uint16_t bits = 0;
+  for (int i = 1; i <= 11; ++i) bits = static_cast<uint16_t>(bits << 1 | entry[i] >> 7);
+  return bits;
+}
+
+std::string hex(uint8_t byte) {
+  const char* digits = "0123456789ABCDEF";
+  return std::string{digits[byte >> 4], digits[byte & 15]} + "h";
+}
+
+class Examination {
+ public:
+  Examination(const ZebGeometry& g, DirectoryReading& reading) : g_(g), r_(reading) {}
+
+  void entry(uint32_t index, const uint8_t* e, std::size_t placeInRecord) {
+    const uint8_t user = e[0];
+    if (user == formattedByte) return;
+    if (user == stampUser) {
+      if (placeInRecord == stampPlace)
+        ++stampEntries_;
+      else
+        add(index,
+            "entry " + std::to_string(index) + ": a stamp entry outside the fourth place of its record");
+      return;
+    }
+    if (user != labelUser && user > highestUser) {
+      add(index, "entry " + std::to_string(index) + ": user byte " + hex(user) +
+                     " is no file's (0 to 31), label, stamp entry or free entry");
+      return;
+    }
+    if (!std::all_of(e + 1, e + 12, nameByte) || (user != labelUser && (e[1] & 0x7F) == ' ')) {
+      add(index, "entry " + std::to_string(index) + ": its name bytes are no " +
+                     (user == labelUser ? "label" : "file name"));
+      return;
+    }
+    ++r_.usedEntries;
+    if (user == labelUser) {
+      if (r_.label.empty()) r_.label = shownName(e);
+      return;
+    }
+    file(index, e);
+  }
+
+  void finish(uint32_t entries) {
+    const uint32_t records = static_cast<uint32_t>(entries * entryBytes / recordBytes);
+    r_.stamps = records > 0 && stampEntries_ == records;
+    if (stampEntries_ != 0 && stampEntries_ != records)
+      add(0, "stamp entries in " + std::to_string(stampEntries_) + " of the " + std::to_string(records) +
+                 " directory records (a formatter puts one in every record or in none)");
+  }
+
+ private:
+  struct Owner {
+    uint32_t entry;
+    std::string who;
+  };
+
+  void add(uint32_t index, std::string text, bool againstGeometry = true) {
+    r_.findings.push_back({index, std::move(text), againstGeometry});
+  }
+
+  void file(uint32_t index, const uint8_t* e) {
+    const uint8_t user = e[0];
+    const std::string name = shownName(e);
+    const std::string who =
+        "entry " + std::to_string(index) + " (" + name + ", user " + std::to_string(user) + ")";
+    const int32_t extent = entryExtent(e);
+    if (extent < 0) {
+      add(index, who + ": extent bytes " + hex(e[12]) + " and " + hex(e[14]) + " fit neither layout");
+      return;
+    }
+    const uint64_t dataBytes = uint64_t{g_.highestBlock() + 1u - g_.directoryBlocks()} * g_.blockSize;
+    bool countsFit = true;
+    if (uint64_t(extent) * logicalExtentBytes > dataBytes) {
+      add(index, who + ": extent " + std::to_string(extent) + " lies past the end of the medium");
+      countsFit = false;
+    }
+    if (e[13] > fullCount) {
+      add(index, who + ": byte count " + std::to_string(e[13]) + " is over 128");
+      countsFit = false;
+    }
+    if (e[15] > fullCount) {
+      add(index, who + ": record count " + std::to_string(e[15]) + " is over 128");
+      countsFit = false;
+    }
+    const uint32_t named = blocks(index, e, who);
+    const uint32_t mask = g_.extentMask();
+    if (countsFit) {
+      const uint64_t recordBytesUsed = (uint64_t(uint32_t(extent) & mask) * fullCount + e[15]) * recordBytes;
+      const uint64_t needed = (recordBytesUsed + g_.blockSize - 1) / g_.blockSize;
+      // The layer's old writer took one more, empty block after a file that ends on a block.
+      const uint64_t allowed = needed + (recordBytesUsed % g_.blockSize == 0 ? 1 : 0);
+      if (named > allowed)
+        add(index, who + ": holds " + std::to_string(named) + " blocks, its " +
+                       std::to_string(recordBytesUsed / recordBytes) + " records need " +
+                       std::to_string(needed));
+    }
+    const std::string key(reinterpret_cast<const char*>(e + 1), 11);
+    std::string plain = key;
+    for (char& c : plain) c = static_cast<char>(c & 0x7F);
+    const uint32_t group = uint32_t(extent) / (mask + 1);
+    const auto [place, fresh] = groups_.try_emplace(std::make_tuple(user, plain, group), Owner{index, who});
+    if (!fresh)
+      add(index, who + " and " + place->second.who + " hold the same extent group " + std::to_string(group) +
+                     " of the file");
+    const auto [first, isFirst] =
+        attributes_.try_emplace(std::make_pair(user, plain), attributeBits(e), index);
+    if (!isFirst && first->second.first != attributeBits(e))
+      add(index,
+          who + " and entry " + std::to_string(first->second.second) +
+              " of the file have different attributes",
+          false);
+    DirectoryFileSummary& summary = r_.files[{user, name}];
+    ++summary.entries;
+    if (countsFit) {
+      uint64_t bytes = uint64_t(extent) * logicalExtentBytes + uint64_t{e[15]} * recordBytes;
+      if (e[13] != 0 && e[15] != 0) bytes = bytes - recordBytes + e[13];
+      summary.bytes = std::max(summary.bytes, bytes);
+    }
+  }
+
+  // Checks the entry's block numbers and counts them.
+  uint32_t blocks(uint32_t index, const uint8_t* e, const std::string& who) {
+    const bool wide = g_.wideBlockMap();
+    uint32_t named = 0;
+    for (std::size_t i = 16; i < entryBytes; i += wide ? 2 : 1) {
+      const uint16_t block = wide ? static_cast<uint16_t>(e[i] | e[i + 1] << 8) : e[i];
+      if (block == 0) continue;
+      ++named;
+      if (block < g_.directoryBlocks()) {
+        add(index, who + ": names block " + std::to_string(block) + ", which holds the directory");
+      } else if (block > g_.highestBlock()) {
+        add(index, who + ": names block " + std::to_string(block) + ", past the medium's last block " +
+                       std::to_string(g_.highestBlock()));
+      } else {
+        const auto [owner, fresh] = owners_.try_emplace(block, Owner{index, who});
+        if (!fresh)
+          add(index, who + ": block " + std::to_string(block) + " is also named by " + owner->second.who);
+        else
+          r_.blocks.push_back(block);
+      }
+    }
+    return named;
+  }
+
+  const ZebGeometry& g_;
+  DirectoryReading& r_;
+  uint32_t stampEntries_ = 0;
+  std::map<uint16_t, Owner> owners_;
+  std::map<std::tuple<uint8_t, std::string, uint32_t>, Owner> groups_;
+  std::map<std::pair<uint8_t, std::string>, std::pair<uint16_t, uint32_t>> attributes_;
+};
+
+}  // namespace
+
+bool DirectoryReading::fitsGeometry() const { return readable && firstAgainstGeometry() == nullptr; }
+
+const DirectoryFinding* DirectoryReading::firstAgainstGeometry() const {
+  for (const DirectoryFinding& f : findings)
+    if (f.againstGeometry) return &f;
+  return nullptr;
+}
+
+int32_t entryExtent(const uint8_t* entry) {
+  if (entry[12] < extentsInByte12) return entry[14] * extentsInByte12 + entry[12];
+  return entry[14] == 0 ? entry[12] : -1;
+}
+
+DirectoryReading examineDirectory(const std::vector<uint8_t>& directory, const ZebGeometry& g) {
+  DirectoryReading reading;
+  Examination examination(g, reading);
+  const uint32_t entries = static_cast<uint32_t>(directory.size() / entryBytes);
+  for (uint32_t i = 0; i < entries; ++i)
+    examination.entry(i, directory.data() + std::size_t{i} * entryBytes, i * entryBytes % recordBytes);
+  examination.finish(entries);
+  return reading;
+}
+
+DirectoryReading readDirectory(const ImageFile& file, const ZebGeometry& g) {
+  const std::vector<uint8_t> skew = g.skewTable();
+  std::vector<uint8_t> directory(std::size_t{g.directoryBlocks()} * g.blockSize, formattedByte);
+  for (uint32_t b = 0; b < g.directoryBlocks(); ++b) {
+    const uint32_t index = b * g.sectorsPerBlock();
+    const auto track = static_cast<uint16_t>(g.reservedTracks + index / g.sectorsPerTrack);
+    const auto sector = static_cast<uint16_t>(index % g.sectorsPerTrack);
+    uint8_t* block = directory.data() + std::size_t{b} * g.blockSize;
+    for (const SectorRun& run : planTransfer(g, skew, track, sector, g.sectorsPerBlock())) {
+      const int64_t got = file.readAt(run.fileOffset, block + run.bufferOffset, run.bytes);
+      if (got < 0) {
+        DirectoryReading failed;
+        failed.readable = false;
+        return failed;
+      }
+    }
+  }
+  return examineDirectory(directory, g);
+}
+
+}  // namespace zebsh::platform
