@@ -9,6 +9,7 @@
 #include "fs/owned_handle.h"
 #include "host/host.h"
 #include "shell/output.h"
+#include "shell/recovery.h"
 #include "shell/shell_state.h"
 #include "shell/user_number.h"
 
@@ -23,7 +24,10 @@ constexpr uint16_t copyChunk = 512;
 class MadeFileRemover {
  public:
   explicit MadeFileRemover(const char* name) : name_(name) {}
-  ~MadeFileRemover() { deleteMadeFile(name_); }
+  ~MadeFileRemover() {
+    const CleanUpScope cleanUp;
+    deleteMadeFile(name_);
+  }
   MadeFileRemover(const MadeFileRemover&) = delete;
   MadeFileRemover& operator=(const MadeFileRemover&) = delete;
 
