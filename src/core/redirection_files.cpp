@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/run_report.h"
 #include "shell/output.h"
+#include "shell/recovery.h"
 #include "shell/shell_state.h"
 #include "shell/user_number.h"
 
@@ -24,7 +25,10 @@ constexpr uint16_t copyChunk = 512;
 class MadeFileRemover {
  public:
   explicit MadeFileRemover(const char* name) : name_(name) {}
-  ~MadeFileRemover() { deleteMadeFile(name_); }
+  ~MadeFileRemover() {
+    const CleanUpScope cleanUp;
+    deleteMadeFile(name_);
+  }
   MadeFileRemover(const MadeFileRemover&) = delete;
   MadeFileRemover& operator=(const MadeFileRemover&) = delete;
 

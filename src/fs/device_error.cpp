@@ -4,6 +4,7 @@
 #include "host/run_report.h"
 #include "shell/handle_entry_override.h"
 #include "shell/output.h"
+#include "shell/recovery.h"
 #include "shell/shell_state.h"
 
 namespace zebsh {
@@ -70,6 +71,8 @@ uint32_t deviceErrorsReported() { return reportedErrors; }
 DeviceAnswer reportDeviceError(int16_t error, uint8_t allowed, uint8_t drive, uint8_t direction,
                                uint8_t server) {
   ++reportedErrors;
+  // No answer given during clean-up could leave it: the transfer is abandoned as Fail would.
+  if (cleaningUp()) return answerFail;
   if (shell.commandRunning && (allowed & allowFail) != 0) return answerFail;
   ConsoleForDialogue console;
   printNewline();

@@ -17,6 +17,8 @@ constexpr uint8_t directionWrite = 1;
 constexpr uint8_t noServer = 0xFF;
 
 // error is an ErrorCode (negative); direction bit 0 set for writing; server FFh for none.
+// During clean-up (see cleaningUp) nothing is asked and the answer is Fail, allowed or not: the
+// caller gives up the transfer without leaving by Abort.
 DeviceAnswer reportDeviceError(int16_t error, uint8_t allowed, uint8_t drive, uint8_t direction,
                                uint8_t server);
 DeviceAnswer askDeviceAction(uint8_t allowed);

@@ -31,7 +31,8 @@ bool zebDriveNumber(uint16_t drive) {
 
 }  // namespace
 
-// A device is the host's on every drive: it never becomes a file of that name on a ZEB image.
+// A device is the host's on every drive: it never becomes, or stands for, a file of that name on
+// a ZEB image (a COPY to CON that is given up deletes nothing there).
 FileHandle fileOpen(const char* path, uint16_t mode) {
   const char* rest = nullptr;
   if (!namesHostDevice(path) && onZebDrive(path, rest)) return zebFileOpen(classifiedZebDrive(), rest, mode);
@@ -98,13 +99,13 @@ ErrorCode findNext(SearchRecord& record) {
 
 ErrorCode fileDelete(const char* path) {
   const char* rest = nullptr;
-  if (onZebDrive(path, rest)) return zebFileDelete(classifiedZebDrive(), rest);
+  if (!namesHostDevice(path) && onZebDrive(path, rest)) return zebFileDelete(classifiedZebDrive(), rest);
   return host::dos().deleteFile(path);
 }
 
 ErrorCode fileRename(const char* oldPath, const char* newPath) {
   const char* oldRest = nullptr;
-  if (onZebDrive(oldPath, oldRest)) {
+  if (!namesHostDevice(oldPath) && onZebDrive(oldPath, oldRest)) {
     const char* newRest = nullptr;
     takeDrivePrefix(newPath, newRest);
     return zebFileRename(classifiedZebDrive(), oldRest, zebNameInRoot(newRest));
@@ -114,7 +115,8 @@ ErrorCode fileRename(const char* oldPath, const char* newPath) {
 
 int16_t fileAttributes(const char* path, uint16_t attributes, bool set) {
   const char* rest = nullptr;
-  if (onZebDrive(path, rest)) return zebFileAttributes(classifiedZebDrive(), rest, attributes, set);
+  if (!namesHostDevice(path) && onZebDrive(path, rest))
+    return zebFileAttributes(classifiedZebDrive(), rest, attributes, set);
   return host::dos().fileAttributes(path, set ? 1 : 0, attributes);
 }
 

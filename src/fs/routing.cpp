@@ -46,6 +46,8 @@ MediaKind classifyDrive(uint16_t drive) {
   const uint16_t segment = host::native().systemDataSegment();
   for (;;) {
     const uint16_t header = selectZebDrive(drive);
+    // Clean-up that cannot reach the drive leaves it alone: the host refuses every call on it.
+    if (header == 0) return dosMedium;
     HostMemory system(segment);
     if (system.byte(static_cast<uint16_t>(header + host::dhMediaChanged)) != 0) {
       noteMediaChange(drive);
@@ -59,6 +61,7 @@ MediaKind classifyDrive(uint16_t drive) {
     const DeviceAnswer answer =
         reportDeviceError(badMediaType, allowRetry, static_cast<uint8_t>(drive), directionRead, noServer);
     if (answer == answerAbort) raiseRecovery(Abort);
+    if (answer == answerFail) return dosMedium;
   }
   host::native().resetDrives(drive < markedDrives ? static_cast<uint16_t>(1u << drive) : 0);
   return zebMedium;

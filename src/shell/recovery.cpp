@@ -8,6 +8,8 @@
 namespace zebsh {
 namespace {
 
+int cleanUpDepth = 0;
+
 // True once the first turn has recorded its recovery point; a break before that is held.
 bool recoveryPointReady() { return shell.recoveryPointRecorded; }
 
@@ -27,10 +29,15 @@ bool onBreak() {
     shell.breakHeld = true;
     return false;
   }
-  // A command already on its way out (its clean-up closing files while the exit unwinds) is
-  // being abandoned anyway; leaving from inside that clean-up would end the whole program.
-  if (std::uncaught_exceptions() > 0) return false;
+  // A clean-up cannot be left: the command it serves is on its way out, or goes on to its
+  // next step, where the next break is taken.
+  if (cleaningUp()) return false;
   interruptCommand(interruptedByBreak);
 }
+
+CleanUpScope::CleanUpScope() noexcept { ++cleanUpDepth; }
+CleanUpScope::~CleanUpScope() { --cleanUpDepth; }
+
+bool cleaningUp() noexcept { return cleanUpDepth > 0 || std::uncaught_exceptions() > 0; }
 
 }  // namespace zebsh

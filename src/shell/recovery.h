@@ -32,4 +32,19 @@ struct RecoveryExit {
 // or holds the break until the first turn when no recovery point exists yet.
 bool onBreak();
 
+// Clean-up: what a destructor does as its owner goes, and whatever runs while an exit unwinds.
+// Nothing may leave it by an exit of its own (during unwinding that ends the whole program, and
+// on the normal path it would leave the clean-up half done), so while it runs no device dialogue
+// is held (the error is settled as an abandoned transfer and counted), no ZEB block is written,
+// and a break is passed over. The language knows when an exit unwinds; a destructor that calls
+// the host on the normal path opens a scope of its own.
+class CleanUpScope {
+ public:
+  CleanUpScope() noexcept;
+  ~CleanUpScope();
+  CleanUpScope(const CleanUpScope&) = delete;
+  CleanUpScope& operator=(const CleanUpScope&) = delete;
+};
+bool cleaningUp() noexcept;
+
 }  // namespace zebsh

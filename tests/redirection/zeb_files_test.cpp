@@ -177,5 +177,39 @@ TEST(ZebDevices, DevicesStayDevicesWithAZebDriveCurrent) {
   EXPECT_NE(result.output.find("Y        TXT        6 "), std::string::npos) << result.output;
 }
 
+TEST(ZebDevices, AGivenUpCopyToADeviceLeavesTheZebFileOfItsNameAlone) {
+  // A: holds a file named CON (a name other tools can give) and SRC of 110 blocks from block 4;
+  // block 100 (track 32, sector 20) fails to read once the copy to the console has begun. The
+  // second fault is on the directory, which deleting CON would write.
+  const platform::SectorFault sourceRead{32, 20, 0x10, false, -1, false};
+  const platform::SectorFault directoryWrite{2, 0, 0x10, true, -1, false};
+  const struct {
+    const char* what;
+    std::vector<platform::SectorFault> faults;
+    const char* answers;
+  } cases[] = {
+      {"one fault", {sourceRead}, "a\n"},
+      {"two faults, Abort twice", {sourceRead, directoryWrite}, "a\na\n"},
+      {"two faults, input ends at the second dialogue", {sourceRead, directoryWrite}, "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellHarness harness;
+    harness.addZebDrive('A', "8in-sssd");
+    harness.writeHostFile('C', "x.txt", "x\r\n");
+    harness.writeHostFile('C', "src.txt", textOf(110 * 1024 - 100));
+    ASSERT_NE(harness.run("", "copy x.txt a:\nren a:x.txt con\ncopy src.txt a:src\n").output.find("kopieret"),
+              std::string::npos);
+    harness.config().zebDrives.back().options.faults = c.faults;
+    const RunResult aborted = harness.run("", std::string("a:\ncopy src con\n") + c.answers);
+    EXPECT_EQ(aborted.exitCode, 0);
+    EXPECT_EQ(aborted.output.find("writing drive A"), std::string::npos) << aborted.output;
+    harness.config().zebDrives.back().options.faults.clear();
+    const std::string listed = harness.command("dir a:");
+    EXPECT_NE(listed.find("CON                 3 "), std::string::npos) << listed;
+    EXPECT_NE(listed.find("2 Fil(er)"), std::string::npos) << listed;
+  }
+}
+
 }  // namespace
 }  // namespace zebsh::testing

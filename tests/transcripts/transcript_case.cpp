@@ -99,6 +99,8 @@ DriveSetup parseDrive(const std::vector<std::string>& w, const std::string& file
       drive.label = w[next].substr(6);
     } else if (w[next] == "ro") {
       drive.readOnly = true;
+    } else if (w[next].rfind("fault=", 0) == 0 && drive.kind != DriveSetup::Kind::dos) {
+      drive.faults.push_back(w[next]);
     } else if (w[next] == "nostamps" && drive.kind == DriveSetup::Kind::zeb) {
       drive.stamps = false;
     } else {

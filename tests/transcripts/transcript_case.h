@@ -13,9 +13,10 @@ struct DriveSetup {
   enum class Kind { dos, zeb, image } kind = Kind::dos;
   std::string label;
   bool readOnly = false;
-  std::string format;   // zeb and image
-  bool stamps = true;   // zeb
-  std::string fixture;  // image: path below tests/fixtures
+  std::string format;               // zeb and image
+  bool stamps = true;               // zeb
+  std::string fixture;              // image: path below tests/fixtures
+  std::vector<std::string> faults;  // zeb and image: the drive option's fault= settings
 };
 
 struct HostFile {

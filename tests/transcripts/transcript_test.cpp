@@ -136,8 +136,9 @@ TEST_P(Transcript, Matches) {
       fs::copy_file(fs::path(ZEBSH_FIXTURE_DIR) / d.fixture, image);
       fs::permissions(image, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     }
-    args.insert(args.end(),
-                {"--zeb", letter + "=" + image.string() + ",format=" + d.format + (d.readOnly ? ",ro" : "")});
+    std::string spec = letter + "=" + image.string() + ",format=" + d.format + (d.readOnly ? ",ro" : "");
+    for (const std::string& fault : d.faults) spec += "," + fault;
+    args.insert(args.end(), {"--zeb", spec});
   }
   if (c.current != 0) args.insert(args.end(), {"--current", std::string(1, c.current)});
   for (const auto& option : c.options) args.push_back(replaceRoot(option, root_.string()));

@@ -73,18 +73,28 @@ ErrorCode transferBlock(uint16_t function, const ZebDrive& d, uint16_t block, Bl
   return mapHostStatus(callDiskEntry(function, d.number, &request));
 }
 
-// Repeats the attempt while the user answers Retry; false when the answer was Ignore. error
-// receives the failure the user last answered.
+enum class Settled : uint8_t { done, ignored, abandoned };
+
+// Repeats the attempt while the user answers Retry. error receives the failure the user last
+// answered, or the one that clean-up gave up on.
 template <typename Attempt>
-bool settleWithDialogue(const ZebDrive& d, uint8_t direction, ErrorCode& error, Attempt attempt) {
+Settled settleWithDialogue(const ZebDrive& d, uint8_t direction, ErrorCode& error, Attempt attempt) {
   for (;;) {
     error = attempt();
-    if (error == 0) return true;
+    if (error == 0) return Settled::done;
     const DeviceAnswer answer = reportDeviceError(error, allowRetry | allowIgnore,
                                                   static_cast<uint8_t>(d.number), direction, noServer);
     if (answer == answerAbort) raiseRecovery(Abort);
-    if (answer == answerIgnore) return false;
+    if (answer == answerIgnore) return Settled::ignored;
+    if (answer == answerFail) return Settled::abandoned;
   }
+}
+
+// New bytes of the block never reached the disk: neither the cache nor a buffer may go on
+// showing them as the block's, or a later change would write them after all.
+void forgetUnwritten(const ZebDrive& d, uint16_t block) {
+  forgetBlock(d.number, block, nullptr);
+  if (cache.slot(d, block) != nullptr) cache.valid[block] = false;
 }
 
 }  // namespace
@@ -144,6 +154,7 @@ uint16_t selectZebDrive(uint16_t drive) {
     const DeviceAnswer answer =
         reportDeviceError(error, allowRetry, static_cast<uint8_t>(drive), directionRead, noServer);
     if (answer == answerAbort) raiseRecovery(Abort);
+    if (answer == answerFail) return 0;
   }
 }
 
@@ -160,8 +171,8 @@ void readZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
   // block again gives the same buffer without asking the disk again.
   buffer.setHeld(d.number, block);
   ErrorCode error = 0;
-  if (!settleWithDialogue(d, directionRead, error,
-                          [&] { return transferBlock(host::diskRead, d, block, buffer); })) {
+  if (settleWithDialogue(d, directionRead, error,
+                         [&] { return transferBlock(host::diskRead, d, block, buffer); }) != Settled::done) {
     buffer.setReadIgnored(error);
     return;
   }
@@ -173,6 +184,12 @@ void readZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
 
 void writeZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
   dropSizeIndex();
+  // A block clean-up would write may be the very one that failed, and no dialogue can be held
+  // there; the next turn's clean-up does what is left to do.
+  if (cleaningUp()) {
+    forgetUnwritten(d, block);
+    return;
+  }
   ErrorCode error = 0;
   // Written back, the bytes of an ignored read would land over entries or data no one has seen.
   if (buffer.holds(d.number, block) && buffer.readIgnored()) {
@@ -181,19 +198,15 @@ void writeZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
   }
   forgetBlock(d.number, block, &buffer);
   buffer.setHeld(d.number, block);
-  // A write left by Abort never reached the disk: neither the cache nor the buffer may go on
-  // showing its bytes as the block's, or a later change would write them after all.
+  // A write left by Abort never reached the disk.
   struct ForgetUnlessSettled {
     const ZebDrive& drive;
     uint16_t block;
-    BlockBuffer& buffer;
     bool settled = false;
     ~ForgetUnlessSettled() {
-      if (settled) return;
-      if (cache.slot(drive, block) != nullptr) cache.valid[block] = false;
-      buffer.forget();
+      if (!settled) forgetUnwritten(drive, block);
     }
-  } unlessSettled{d, block, buffer};
+  } unlessSettled{d, block};
   settleWithDialogue(d, directionWrite, error,
                      [&] { return transferBlock(host::diskWrite, d, block, buffer); });
   unlessSettled.settled = true;

@@ -52,16 +52,18 @@ class BlockBuffer {
 };
 
 // Offset of the drive's DriveHeader in the system data segment. Asks Retry/Abort while the host
-// refuses; Abort leaves through the recovery point.
+// refuses; Abort leaves through the recovery point. 0 when clean-up met the refusal: no
+// dialogue, and the drive counts as holding no ZEB medium.
 uint16_t selectZebDrive(uint16_t drive);
 ErrorCode mapHostStatus(uint16_t result);
 
-// Afterwards buffer holds the block, unless the user answered Ignore to a device error (then
-// buffer.readIgnored()). A block beyond the medium cannot be read and goes through the dialogue
-// as sector not found.
+// Afterwards buffer holds the block, unless the user answered Ignore to a device error, or
+// clean-up met one (then buffer.readIgnored()). A block beyond the medium cannot be read and goes through the
+// dialogue as sector not found.
 void readZebBlock(const ZebDrive& drive, uint16_t block, BlockBuffer& buffer);
 // A buffer whose read of that very block was ignored is never written back: the write fails
-// with the read's error, through the same dialogue as any failed write.
+// with the read's error, through the same dialogue as any failed write. Clean-up writes no
+// block: buffers and cache forget it, and the work is left to the next turn's clean-up.
 void writeZebBlock(const ZebDrive& drive, uint16_t block, BlockBuffer& buffer);
 
 // Every buffer holding that block except one loses its marker.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
 #include "fs/device_error.h"
 #include "fs/error_codes.h"
@@ -294,14 +293,15 @@ bool cutAtPosition(ZebOpenFile& file) {
 
 // The medium of a file being read changed under it: the blocks its entries name may hold other
 // files' bytes now, and the file as it was opened is gone. Like a floppy taken out of the drive,
-// the medium is not ready; nothing can bring the old one back, so only Abort is offered.
-[[noreturn]] void refuseChangedMedium(const ZebOpenFile& file) {
+// the medium is not ready; nothing can bring the old one back, so only Abort is offered. Returns
+// only to clean-up, whose read fails.
+ErrorCode refuseChangedMedium(const ZebOpenFile& file) {
   constexpr ErrorCode notReady = -21;
   for (;;) {
-    if (reportDeviceError(notReady, 0, static_cast<uint8_t>(file.drive.number), directionRead, noServer) ==
-        answerAbort) {
-      raiseRecovery(Abort);
-    }
+    const DeviceAnswer answer =
+        reportDeviceError(notReady, 0, static_cast<uint8_t>(file.drive.number), directionRead, noServer);
+    if (answer == answerAbort) raiseRecovery(Abort);
+    if (answer == answerFail) return notReady;
   }
 }
 
@@ -406,11 +406,11 @@ ErrorCode zebFileClose(FileHandle handle) {
   ZebOpenFile* file = openFileOf(handle);
   if (file == nullptr) return invalidHandle;
   if (file == &writer) {
-    // A close while an exit unwinds (the handle's owner going after Abort) writes nothing: the
-    // blocks and entries it would finish may be the very ones that failed, and a dialogue here
-    // could not leave. The file stays open for abandonZebFiles, which cuts it back or removes
-    // it at the head of the next turn.
-    if (std::uncaught_exceptions() > 0) return 0;
+    // A close during clean-up (the handle's owner going after Abort) writes nothing: the blocks
+    // and entries it would finish may be the very ones that failed, and a dialogue there could
+    // not leave. The file stays open for abandonZebFiles, which cuts it back or removes it at
+    // the head of the next turn.
+    if (cleaningUp()) return 0;
     return closeWriter(*file);
   }
   file->mode = ZebOpenFile::closed;
@@ -421,7 +421,7 @@ int32_t zebFileRead(FileHandle handle, void* buffer, uint16_t count) {
   ZebOpenFile* file = openFileOf(handle);
   if (file == nullptr) return invalidHandle;
   if (file->mode != ZebOpenFile::reading) return accessDenied;
-  if (file->mediumChanged) refuseChangedMedium(*file);
+  if (file->mediumChanged) return refuseChangedMedium(*file);
   auto* out = static_cast<uint8_t*>(buffer);
   const ZebDrive& d = file->drive;
   uint32_t done = 0;
