@@ -29,6 +29,11 @@ UniqueFd openOnDrive(const Drive& drive, const Drive& serving, const std::string
 UniqueFd openParentOnDrive(const Drive& drive, const Drive& serving, const std::string& path,
                            std::string& leaf);
 
+// Whether the kernel's own beneath-only resolution (openat2) is tried first; without it every path
+// takes the walk a component at a time, as on a kernel that lacks openat2 (which is found out at
+// the first call). The walk can so be made to serve, and be tested, on any kernel.
+void setKernelResolution(bool allowed);
+
 // A path that names the file of an open descriptor (an O_PATH one too), for the calls that take
 // no descriptor: the kernel reaches the very file, whatever became of its names.
 std::string descriptorPath(int fd);

@@ -8,6 +8,7 @@
 #include "platform/dos/canonical_paths.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/host_directory.h"
+#include "platform/dos/root_handles.h"
 #include "platform/host_memory.h"
 #include "platform/platform_impl.h"
 
@@ -107,9 +108,9 @@ bool Platform::Impl::rootUnchanged(const Drive& drive) const {
   // A drive set up from the command line has the canonical root it was given then, so only the
   // root itself is looked at; an assigned drive's root is looked at below the serving one's.
   const Drive& serving = drives[drive.servedBy];
-  if (&serving == &drive || serving.root == drive.root) return plainDirectory(drive.root);
+  if (&serving == &drive || serving.root == drive.root) return lookAtRoot(drive.root);
   if (!isWithin(serving.root, drive.root)) return realPath(drive.root) == drive.root;
-  return plainDirectory(serving.root) && canonicalBelow(serving.root, drive.root);
+  return lookAtRoot(serving.root) && canonicalBelow(serving.root, drive.root);
 }
 
 std::string Platform::Impl::hostPathOf(const Drive& drive, const std::vector<std::string>& components) const {
