@@ -372,6 +372,10 @@ std::optional<HostEntry> findEntry(const std::string& directory, const std::stri
 std::optional<HostInfo> hostInfo(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return hostInfoOf(st);
+}
+
+HostInfo hostInfoOf(const struct stat& st) {
   HostInfo info;
   info.directory = S_ISDIR(st.st_mode);
   info.regular = S_ISREG(st.st_mode);

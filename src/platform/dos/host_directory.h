@@ -3,6 +3,8 @@
 // host entry answers to a name everywhere.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -53,6 +55,7 @@ struct HostInfo {
 };
 
 std::optional<HostInfo> hostInfo(const std::string& path);
+HostInfo hostInfoOf(const struct stat& st);
 
 std::string joinHost(const std::string& directory, const std::string& name);
 

@@ -64,7 +64,7 @@ Found describe(Platform::Impl& p, const std::string& name, const std::string& ho
   Found found;
   found.name = name;
   if (info) {
-    found.attributes = p.dosAttributes(hostPath);
+    found.attributes = p.dosAttributes(hostPath, *info);
     found.stamp = stampOfHostTime(info->modified);
     found.size = info->directory ? 0 : static_cast<uint32_t>(std::min<uint64_t>(info->size, 0xFFFFFFFFu));
     // A file open for writing gets its time when it is closed (a listing redirected into its
