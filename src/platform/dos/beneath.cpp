@@ -154,15 +154,19 @@ UniqueFd openBeneath(const std::string& root, const std::string& path, int flags
   return openFromRoot(rootFd, root, relative, flags, mode);
 }
 
+UniqueFd openConfined(const DriveRoots& roots, const std::string& path, int flags, mode_t mode) {
+  if (roots.serving == roots.own || !isWithin(roots.serving, roots.own))
+    return openBeneath(roots.own, path, flags, mode);
+  std::string relative;
+  if (!relativeTo(roots.own, path, relative)) return failWith(ENOENT);
+  UniqueFd rootFd = openBeneath(roots.serving, roots.own, O_PATH | O_DIRECTORY);
+  if (!rootFd.valid()) return rootFd;
+  return openFromRoot(rootFd.get(), roots.own, relative, flags, mode);
+}
+
 UniqueFd openOnDrive(const Drive& drive, const Drive& serving, const std::string& path, int flags,
                      mode_t mode) {
-  if (serving.root == drive.root || !isWithin(serving.root, drive.root))
-    return openBeneath(drive.root, path, flags, mode);
-  std::string relative;
-  if (!relativeTo(drive.root, path, relative)) return failWith(ENOENT);
-  UniqueFd rootFd = openBeneath(serving.root, drive.root, O_PATH | O_DIRECTORY);
-  if (!rootFd.valid()) return rootFd;
-  return openFromRoot(rootFd.get(), drive.root, relative, flags, mode);
+  return openConfined({serving.root, drive.root}, path, flags, mode);
 }
 
 UniqueFd openParentOnDrive(const Drive& drive, const Drive& serving, const std::string& path,

@@ -10,6 +10,7 @@
 
 #include "platform/base/unique_fd.h"
 #include "platform/dos/drive_table.h"
+#include "platform/dos/host_directory.h"
 
 namespace zebsh::platform {
 
@@ -21,6 +22,7 @@ UniqueFd openBeneath(const std::string& root, const std::string& path, int flags
 
 // The same for a path on a drive: confined to the root of the drive that serves it, and to the
 // drive's own root within that (an assigned drive's directory is reached beneath the serving root).
+UniqueFd openConfined(const DriveRoots& roots, const std::string& path, int flags, mode_t mode = 0);
 UniqueFd openOnDrive(const Drive& drive, const Drive& serving, const std::string& path, int flags,
                      mode_t mode = 0);
 

@@ -101,7 +101,8 @@ bool nextMatch(Platform::Impl& p, SearchState& state, Found& found) {
     }
   }
   const Drive& drive = p.drives[state.drive];
-  const VisibleEntries entries = visibleEntries(state.directoryPath, drive.root);
+  const VisibleEntries entries =
+      visibleEntries(state.directoryPath, {p.drives[drive.servedBy].root, drive.root});
   // The listing is sorted by DOS name: the search goes on just after the last name it gave.
   const auto after =
       std::upper_bound(entries->begin(), entries->end(), state.lastKey,
