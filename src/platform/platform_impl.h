@@ -20,6 +20,7 @@
 #include "platform/dos/drive_table.h"
 #include "platform/dos/file_buffers.h"
 #include "platform/dos/file_table.h"
+#include "platform/dos/host_directory.h"
 #include "platform/dos/search_state.h"
 #include "platform/host_memory.h"
 #include "platform/platform.h"
@@ -133,9 +134,10 @@ struct Platform::Impl {
   int openDeviceBacking(DeviceKind kind, bool forWriting);
 
   // --- attributes (attributes.cpp) ---
-  uint8_t storedAttributes(const std::string& hostPath);
+  // Of the host file at hostPath, which info describes.
+  uint8_t storedAttributes(const std::string& hostPath, const HostInfo& info);
   void storeAttributes(const std::string& hostPath, uint8_t attributes);
-  uint8_t dosAttributes(const std::string& hostPath);
+  uint8_t dosAttributes(const std::string& hostPath, const HostInfo& info);
 
   // --- files with generated names on drives that cannot hold them (pipe_files.cpp) ---
   // DOS name ("X:\NAME", upper case) -> the host file in pipeDirectory() that stands for it.

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "platform/dos/beneath.h"
-#include "platform/dos/canonical_paths.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/host_directory.h"
 #include "platform/platform_impl.h"
@@ -23,16 +22,14 @@ constexpr uint8_t keptBits = attrHidden | attrSystem | attrArchive;
 
 }  // namespace
 
-uint8_t Platform::Impl::storedAttributes(const std::string& hostPath) {
+uint8_t Platform::Impl::storedAttributes(const std::string& hostPath, const HostInfo& info) {
   char text[32] = {};
   const ssize_t got = getxattr(hostPath.c_str(), attributeName, text, sizeof text - 1);
   if (got > 0) return static_cast<uint8_t>(std::strtoul(text, nullptr, 16) & keptBits);
-  const auto info = hostInfo(hostPath);
-  if (!info) return 0;
-  const auto kept = sessionAttributes.find({info->device, info->inode});
+  const auto kept = sessionAttributes.find({info.device, info.inode});
   if (kept != sessionAttributes.end()) return kept->second;
   // A host file nobody has marked counts as changed since its last backup, as new files do.
-  return info->directory ? 0 : attrArchive;
+  return info.directory ? 0 : attrArchive;
 }
 
 void Platform::Impl::storeAttributes(const std::string& hostPath, uint8_t attributes) {
@@ -43,12 +40,10 @@ void Platform::Impl::storeAttributes(const std::string& hostPath, uint8_t attrib
   if (const auto info = hostInfo(hostPath)) sessionAttributes[{info->device, info->inode}] = attributes;
 }
 
-uint8_t Platform::Impl::dosAttributes(const std::string& hostPath) {
-  const auto info = hostInfo(hostPath);
-  if (!info) return 0;
-  uint8_t attributes = storedAttributes(hostPath);
-  if (!info->writable) attributes |= attrReadOnly;
-  if (info->directory) attributes |= attrDirectory;
+uint8_t Platform::Impl::dosAttributes(const std::string& hostPath, const HostInfo& info) {
+  uint8_t attributes = storedAttributes(hostPath, info);
+  if (!info.writable) attributes |= attrReadOnly;
+  if (info.directory) attributes |= attrDirectory;
   return attributes;
 }
 
@@ -64,22 +59,24 @@ int16_t Platform::fileAttributes(const char* path, uint8_t set, uint16_t attribu
   if (name.dotted && set == 1 && name.directory.empty()) return fail(errorAccessDenied);
   if (!name.hostName && !name.dotted)
     return fail(name.dosName.empty() ? errorPathNotFound : errorFileNotFound);
-  const auto hostPath = realPathBelow(p.drives[name.drive].root, name.path());
-  const auto info = hostPath ? hostInfo(*hostPath) : std::nullopt;
-  if (!hostPath || !info) return fail(errorFileNotFound);
-  if (set == 0) return p.dosAttributes(*hostPath);
-  const uint16_t allowed = attrReadOnly | keptBits | (info->directory ? attrDirectory : 0);
-  if ((attributes & ~allowed) != 0 || p.drives[name.drive].readOnly) return fail(errorAccessDenied);
-  // The change goes to the file reached beneath the root, through its descriptor.
+  // Read or changed, it is the file reached beneath the root, through its descriptor.
   const Drive& drive = p.drives[name.drive];
-  const UniqueFd file = openOnDrive(drive, p.drives[drive.servedBy], *hostPath, O_PATH);
+  const UniqueFd file = openOnDrive(drive, p.drives[drive.servedBy], name.path(), O_PATH);
   struct stat st {};
-  if (!file.valid() || fstat(file.get(), &st) != 0) return fail(errorAccessDenied);
+  if (!file.valid() || fstat(file.get(), &st) != 0) return fail(errorFileNotFound);
+  const HostInfo info = hostInfoOf(st);
   const std::string self = descriptorPath(file.get());
+  if (set == 0) return p.dosAttributes(self, info);
+  const uint16_t allowed = attrReadOnly | keptBits | (info.directory ? attrDirectory : 0);
+  if ((attributes & ~allowed) != 0 || drive.readOnly) return fail(errorAccessDenied);
   const mode_t mode =
       (attributes & attrReadOnly) ? (st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
   if ((mode & 07777) != (st.st_mode & 07777) && chmod(self.c_str(), mode & 07777) != 0) {
     return fail(errorAccessDenied);
+  }
+  // A handle that knew the file archived knows it no more: its close looks again.
+  for (SystemFile& open : p.files) {
+    if (open.hostDevice == info.device && open.hostInode == info.inode) open.archived = false;
   }
   p.storeAttributes(self, static_cast<uint8_t>(attributes));
   return 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/host_directory.h"
+#include "platform/dos/root_handles.h"
 
 namespace zebsh::platform {
 namespace {
@@ -148,20 +149,24 @@ UniqueFd openFromRoot(int rootFd, const std::string& root, const std::string& re
 UniqueFd openBeneath(const std::string& root, const std::string& path, int flags, mode_t mode) {
   std::string relative;
   if (!relativeTo(root, path, relative)) return failWith(ENOENT);
-  UniqueFd rootFd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  const int rootFd = rootDescriptor(root);
+  if (rootFd < 0) return UniqueFd();
+  return openFromRoot(rootFd, root, relative, flags, mode);
+}
+
+UniqueFd openConfined(const DriveRoots& roots, const std::string& path, int flags, mode_t mode) {
+  if (roots.serving == roots.own || !isWithin(roots.serving, roots.own))
+    return openBeneath(roots.own, path, flags, mode);
+  std::string relative;
+  if (!relativeTo(roots.own, path, relative)) return failWith(ENOENT);
+  UniqueFd rootFd = openBeneath(roots.serving, roots.own, O_PATH | O_DIRECTORY);
   if (!rootFd.valid()) return rootFd;
-  return openFromRoot(rootFd.get(), root, relative, flags, mode);
+  return openFromRoot(rootFd.get(), roots.own, relative, flags, mode);
 }
 
 UniqueFd openOnDrive(const Drive& drive, const Drive& serving, const std::string& path, int flags,
                      mode_t mode) {
-  if (serving.root == drive.root || !isWithin(serving.root, drive.root))
-    return openBeneath(drive.root, path, flags, mode);
-  std::string relative;
-  if (!relativeTo(drive.root, path, relative)) return failWith(ENOENT);
-  UniqueFd rootFd = openBeneath(serving.root, drive.root, O_PATH | O_DIRECTORY);
-  if (!rootFd.valid()) return rootFd;
-  return openFromRoot(rootFd.get(), drive.root, relative, flags, mode);
+  return openConfined({serving.root, drive.root}, path, flags, mode);
 }
 
 UniqueFd openParentOnDrive(const Drive& drive, const Drive& serving, const std::string& path,
@@ -172,6 +177,8 @@ UniqueFd openParentOnDrive(const Drive& drive, const Drive& serving, const std::
   const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
   return openOnDrive(drive, serving, parent, O_PATH | O_DIRECTORY);
 }
+
+void setKernelResolution(bool allowed) { kernelResolves = allowed; }
 
 std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 

@@ -10,6 +10,7 @@
 
 #include "platform/base/unique_fd.h"
 #include "platform/dos/drive_table.h"
+#include "platform/dos/host_directory.h"
 
 namespace zebsh::platform {
 
@@ -21,6 +22,7 @@ UniqueFd openBeneath(const std::string& root, const std::string& path, int flags
 
 // The same for a path on a drive: confined to the root of the drive that serves it, and to the
 // drive's own root within that (an assigned drive's directory is reached beneath the serving root).
+UniqueFd openConfined(const DriveRoots& roots, const std::string& path, int flags, mode_t mode = 0);
 UniqueFd openOnDrive(const Drive& drive, const Drive& serving, const std::string& path, int flags,
                      mode_t mode = 0);
 
@@ -28,6 +30,11 @@ UniqueFd openOnDrive(const Drive& drive, const Drive& serving, const std::string
 // component (which is put into leaf).
 UniqueFd openParentOnDrive(const Drive& drive, const Drive& serving, const std::string& path,
                            std::string& leaf);
+
+// Whether the kernel's own beneath-only resolution (openat2) is tried first; without it every path
+// takes the walk a component at a time, as on a kernel that lacks openat2 (which is found out at
+// the first call). The walk can so be made to serve, and be tested, on any kernel.
+void setKernelResolution(bool allowed);
 
 // A path that names the file of an open descriptor (an O_PATH one too), for the calls that take
 // no descriptor: the kernel reaches the very file, whatever became of its names.

@@ -48,9 +48,4 @@ bool canonicalBelow(const std::string& base, const std::string& path) {
   return path == base || (isWithin(base, path) && walkBelow(base, path, true) == Walk::plain);
 }
 
-bool plainDirectory(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace zebsh::platform

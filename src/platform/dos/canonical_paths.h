@@ -13,7 +13,5 @@ std::optional<std::string> realPathBelow(const std::string& base, const std::str
 // True when every component of path below base is a directory and none is a link, so that
 // path is as canonical as base.
 bool canonicalBelow(const std::string& base, const std::string& path);
-// True when path is a directory itself, not a link to one.
-bool plainDirectory(const std::string& path);
 
 }  // namespace zebsh::platform

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -90,6 +91,10 @@ class ChangeNotices {
         take(event, event.len > 0 ? std::string(name, strnlen(name, event.len)) : std::string());
         at += static_cast<ssize_t>(sizeof event + event.len);
       }
+      // The kernel hands out every queued notice that fits: room left for the longest one means
+      // the queue was empty, and a further read would only say so.
+      if (sizeof buffer - static_cast<std::size_t>(got) >= sizeof(inotify_event) + NAME_MAX + 1)
+        return complete;
     }
   }
 

@@ -2,6 +2,8 @@
 // file written at a DOS time shows that time again.
 #include <time.h>
 
+#include <optional>
+
 #include "platform/platform_impl.h"
 
 namespace zebsh::platform {
@@ -23,6 +25,18 @@ host::FileStamp stampOfHostTime(int64_t seconds) {
   return stamp;
 }
 
+namespace {
+
+long offsetAt(time_t moment) {
+  tm local{};
+  return localtime_r(&moment, &local) != nullptr ? local.tm_gmtoff : 0;
+}
+
+}  // namespace
+
+// mktime looks at the zone file again at every call; localtime_r reads it once. A local time has
+// one moment unless a change of the zone's offset lies near it: then a moment is taken only when
+// just one of the offsets around it fits, and mktime settles the rest (a time skipped or repeated).
 int64_t hostTimeOfStamp(const host::FileStamp& stamp) {
   tm local{};
   local.tm_year = ((stamp.date >> 9) & 0x7F) + 80;
@@ -32,7 +46,18 @@ int64_t hostTimeOfStamp(const host::FileStamp& stamp) {
   local.tm_min = (stamp.time >> 5) & 0x3F;
   local.tm_sec = (stamp.time & 0x1F) * 2;
   local.tm_isdst = -1;
-  return mktime(&local);
+  tm fields = local;
+  // The local time's fields counted as if they were UTC, out-of-range ones carried as mktime does.
+  const time_t wall = timegm(&fields);
+  constexpr time_t day = 24 * 60 * 60;
+  std::optional<time_t> found;
+  for (const long offset : {offsetAt(wall - day), offsetAt(wall), offsetAt(wall + day)}) {
+    const time_t moment = wall - offset;
+    if (offsetAt(moment) != offset || found == moment) continue;
+    if (found) return mktime(&local);
+    found = moment;
+  }
+  return found ? *found : mktime(&local);
 }
 
 host::FileStamp Platform::Impl::stampNow() {

@@ -8,6 +8,7 @@
 #include "platform/dos/canonical_paths.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/host_directory.h"
+#include "platform/dos/root_handles.h"
 #include "platform/host_memory.h"
 #include "platform/platform_impl.h"
 
@@ -39,12 +40,18 @@ std::string asDirectory(const std::string& path) {
   return path.empty() || isSeparator(path.back()) ? path : path + "\\";
 }
 
-// Host names as DOS shows them: each by its 8.3 name or its alias.
-std::string joinDos(const std::vector<std::string>& names) {
+// Host names of directories below a drive's root as DOS shows them: each under the name its
+// directory's listing gives it, so that one whose 8.3 name went to a case twin shows its alias.
+std::string joinDos(const Drive& drive, const Drive& serving, const std::vector<std::string>& names) {
   std::string text;
+  std::string directory = drive.root;
   for (const auto& name : names) {
+    const VisibleEntries entries = visibleEntries(directory, {serving.root, drive.root});
+    const auto listed = std::find_if(entries->begin(), entries->end(),
+                                     [&](const HostEntry& entry) { return entry.hostName == name; });
     if (!text.empty()) text += '\\';
-    text += dosNameOfComponent(name);
+    text += listed != entries->end() ? listed->dosName : dosNameOfComponent(name);
+    directory = joinHost(directory, name);
   }
   return text;
 }
@@ -100,16 +107,17 @@ std::optional<std::string> Platform::Impl::canonicalText(const std::string& reso
     names.push_back(below.substr(at, end - at));
     at = end + 1;
   }
-  return std::string(1, static_cast<char>('A' + letter)) + ":\\" + joinDos(names);
+  return std::string(1, static_cast<char>('A' + letter)) + ":\\" +
+         joinDos(*holder, drives[holder->servedBy], names);
 }
 
 bool Platform::Impl::rootUnchanged(const Drive& drive) const {
   // A drive set up from the command line has the canonical root it was given then, so only the
   // root itself is looked at; an assigned drive's root is looked at below the serving one's.
   const Drive& serving = drives[drive.servedBy];
-  if (&serving == &drive || serving.root == drive.root) return plainDirectory(drive.root);
+  if (&serving == &drive || serving.root == drive.root) return lookAtRoot(drive.root);
   if (!isWithin(serving.root, drive.root)) return realPath(drive.root) == drive.root;
-  return plainDirectory(serving.root) && canonicalBelow(serving.root, drive.root);
+  return lookAtRoot(serving.root) && canonicalBelow(serving.root, drive.root);
 }
 
 std::string Platform::Impl::hostPathOf(const Drive& drive, const std::vector<std::string>& components) const {
@@ -149,7 +157,7 @@ int16_t Platform::Impl::resolveDirectory(uint8_t driveNumber, const std::string&
     }
     const auto name = canonicalDosName(part, false);
     if (!name || *name == "..") return fail(errorPathNotFound);
-    const auto entry = findEntry(hostPath, drive.root, *name);
+    const auto entry = findEntry(hostPath, {drives[drive.servedBy].root, drive.root}, *name);
     if (!entry) return fail(errorPathNotFound);
     const auto next = realPathBelow(drive.root, joinHost(hostPath, entry->hostName));
     const auto info = next ? hostInfo(*next) : std::nullopt;
@@ -189,7 +197,8 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
   if (!name) return fail(errorFileNotFound);
   out.dosName = *name;
   if (!hasWildcard(*name)) {
-    if (const auto entry = findEntry(out.directoryPath, drives[out.drive].root, *name))
+    const Drive& drive = drives[out.drive];
+    if (const auto entry = findEntry(out.directoryPath, {drives[drive.servedBy].root, drive.root}, *name))
       out.hostName = entry->hostName;
   }
   return 0;
@@ -272,7 +281,9 @@ int16_t Platform::changeDirectory(const char* path) {
   std::string hostPath;
   int16_t walked = p.resolveDirectory(drive, asDirectory(rest), components, hostPath);
   if (walked < 0) return walked;
-  if (joinDos(components).size() > longestDirectory) return fail(errorPathNotFound);
+  const Drive& changed = p.drives[drive];
+  if (joinDos(changed, p.drives[changed.servedBy], components).size() > longestDirectory)
+    return fail(errorPathNotFound);
   p.drives[drive].current = std::move(components);
   return 0;
 }
@@ -282,7 +293,8 @@ int16_t Platform::currentDirectory(uint8_t drive, char* buffer) {
   Impl& p = *impl_;
   const uint8_t number = drive == 0 ? p.currentDrive : static_cast<uint8_t>(drive - 1);
   if (!p.validDrive(number)) return fail(errorInvalidDrive);
-  const std::string text = joinDos(p.drives[number].current);
+  const Drive& asked = p.drives[number];
+  const std::string text = joinDos(asked, p.drives[asked.servedBy], asked.current);
   std::strncpy(buffer, text.c_str(), longestDirectory);
   buffer[std::min(text.size(), longestDirectory)] = '\0';
   return 0;

@@ -21,6 +21,7 @@ struct SystemFile {
   uint64_t hostDevice = 0, hostInode = 0;
   std::string hostPath;
   bool written = false;
+  bool archived = false;                 // the file's archive bit is known to be set: its close need not look
   int64_t readLimit = -1;                // a file opened for reading while open for writing: its end then
   std::optional<host::FileStamp> stamp;  // set through 57h: applied when the file is closed
 };

@@ -94,11 +94,17 @@ void Platform::Impl::release(int systemFile) {
     const host::FileStamp stamp = file.stamp ? *file.stamp : stampNow();
     const timespec times[2] = {{0, UTIME_OMIT}, {hostTimeOfStamp(stamp), 0}};
     futimens(file.fd.get(), times);
-    // The archive bit is set only when it is not set already.
-    // Through the descriptor: the file's names may lead elsewhere by now.
-    const std::string self = descriptorPath(file.fd.get());
-    const uint8_t stored = file.written ? storedAttributes(self) : attrArchive;
-    if ((stored & attrArchive) == 0) storeAttributes(self, static_cast<uint8_t>(stored | attrArchive));
+    // The archive bit is set only when it is not set already (a file made or cut by this open
+    // has it from the create). Through the descriptor: the file's names may lead elsewhere by now.
+    if (file.written && !file.archived) {
+      const std::string self = descriptorPath(file.fd.get());
+      HostInfo info;
+      info.regular = true;
+      info.device = file.hostDevice;
+      info.inode = file.hostInode;
+      const uint8_t stored = storedAttributes(self, info);
+      if ((stored & attrArchive) == 0) storeAttributes(self, static_cast<uint8_t>(stored | attrArchive));
+    }
   }
   file = SystemFile{};
 }
@@ -194,6 +200,8 @@ int16_t Platform::Impl::createNew(const ResolvedName& name, bool exclusive) {
   }
   struct stat made {};
   if (fstat(fd.get(), &made) != 0) return fail(errorAccessDenied);
+  // What the session kept for an earlier file of this inode is not this file's.
+  sessionAttributes.erase({static_cast<uint64_t>(made.st_dev), static_cast<uint64_t>(made.st_ino)});
   SystemFile& file = files[slot];
   file.fd = std::move(fd);
   file.access = 2;
@@ -230,6 +238,7 @@ int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attrib
       storeAttributes(descriptorPath(files[systemFileOf(static_cast<uint16_t>(handle))].fd.get()), kept);
   }
   SystemFile& file = files[systemFileOf(static_cast<uint16_t>(handle))];
+  file.archived = true;
   if (attributes & attrReadOnly) {
     // The handle keeps its write access, as in DOS; the file is read-only from now on.
     struct stat st {};

@@ -1,6 +1,7 @@
 #include "platform/dos/host_directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/dos/beneath.h"
 #include "platform/dos/change_notices.h"
 #include "platform/dos/dos_names.h"
 
@@ -163,7 +165,7 @@ std::vector<RawEntry> readListing(const std::string& directory) {
 // aliases. An alias never reaches another entry: one that meets a plain name gives way to it,
 // and where two entries still share an alias, neither is reached by it.
 std::vector<HostEntry> filterVisible(const std::vector<RawEntry>& raw, const std::string& directory,
-                                     const std::string& root) {
+                                     const DriveRoots& roots) {
   struct Named {
     HostEntry entry;
     bool alias = false;
@@ -172,10 +174,8 @@ std::vector<HostEntry> filterVisible(const std::vector<RawEntry>& raw, const std
   named.reserve(raw.size());
   const std::string* lastPlain = nullptr;
   for (const RawEntry& item : raw) {
-    if (item.link) {
-      const auto target = realPath(joinHost(directory, item.entry.hostName));
-      if (!target || !isWithin(root, *target)) continue;
-    }
+    // A link is judged as every open judges it: by where it leads beneath the drive's roots.
+    if (item.link && !openConfined(roots, joinHost(directory, item.entry.hostName), O_PATH).valid()) continue;
     if (!item.plain) {
       named.push_back({item.entry, true});
     } else if (lastPlain != nullptr && *lastPlain == item.entry.dosName) {
@@ -325,7 +325,7 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
 
 }  // namespace
 
-VisibleEntries visibleEntries(const std::string& directory, const std::string& root) {
+VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& roots) {
   applyNotices();
   ListingCache& cache = listingCache();
   auto found = cache.find(directory);
@@ -343,10 +343,11 @@ VisibleEntries visibleEntries(const std::string& directory, const std::string& r
   }
   CachedListing& listing = found->second;
   if (listing.links > 0)
-    return std::make_shared<const std::vector<HostEntry>>(filterVisible(listing.raw, directory, root));
-  if (!listing.visible || listing.visibleRoot != root) {
-    listing.visible = std::make_shared<std::vector<HostEntry>>(filterVisible(listing.raw, directory, root));
-    listing.visibleRoot = root;
+    return std::make_shared<const std::vector<HostEntry>>(filterVisible(listing.raw, directory, roots));
+  // Without links the roots change nothing, but a list made for one drive is kept for that one.
+  if (!listing.visible || listing.visibleRoot != roots.own) {
+    listing.visible = std::make_shared<std::vector<HostEntry>>(filterVisible(listing.raw, directory, roots));
+    listing.visibleRoot = roots.own;
   }
   return listing.visible;
 }
@@ -359,9 +360,9 @@ bool listingWatched(const std::string& directory) {
 
 void retireWatchesInBackground() { notices().retireInBackground(); }
 
-std::optional<HostEntry> findEntry(const std::string& directory, const std::string& root,
+std::optional<HostEntry> findEntry(const std::string& directory, const DriveRoots& roots,
                                    const std::string& dosName) {
-  const VisibleEntries entries = visibleEntries(directory, root);
+  const VisibleEntries entries = visibleEntries(directory, roots);
   const auto at =
       std::lower_bound(entries->begin(), entries->end(), dosName,
                        [](const HostEntry& e, const std::string& name) { return e.dosName < name; });
@@ -372,6 +373,10 @@ std::optional<HostEntry> findEntry(const std::string& directory, const std::stri
 std::optional<HostInfo> hostInfo(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return hostInfoOf(st);
+}
+
+HostInfo hostInfoOf(const struct stat& st) {
   HostInfo info;
   info.directory = S_ISDIR(st.st_mode);
   info.regular = S_ISREG(st.st_mode);

@@ -3,6 +3,8 @@
 // host entry answers to a name everywhere.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +13,13 @@
 
 namespace zebsh::platform {
 
+// Where a drive's paths are confined: its own root (canonical), reached beneath the root of the
+// drive that serves it (the same root for a drive that is not assigned).
+struct DriveRoots {
+  const std::string& serving;
+  const std::string& own;
+};
+
 struct HostEntry {
   std::string hostName;  // as on the host
   std::string dosName;   // "NAME.EXT", upper case
@@ -18,11 +27,11 @@ struct HostEntry {
 
 // The entries of a host directory that DOS can see, sorted by DOS name: each under its 8.3 name
 // or its alias (see filterVisible for which), and no symbolic link whose target is missing or
-// lies outside root. Listings are kept between calls while the directory
+// cannot be reached beneath the drive's roots. Listings are kept between calls while the directory
 // is unchanged, so a search that steps through a directory does not read it again each step, and
 // a directory that changes often is watched, so that a change costs only the entries it touched.
 using VisibleEntries = std::shared_ptr<const std::vector<HostEntry>>;
-VisibleEntries visibleEntries(const std::string& directory, const std::string& root);
+VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& roots);
 
 // Whether the kept listing of the directory is brought up to date from the kernel's notices of
 // its changes, rather than read again after each change: so it is once reading it afresh has cost
@@ -34,7 +43,7 @@ bool listingWatched(const std::string& directory);
 void retireWatchesInBackground();
 
 // The entry of directory that answers to a canonical DOS name, if any.
-std::optional<HostEntry> findEntry(const std::string& directory, const std::string& root,
+std::optional<HostEntry> findEntry(const std::string& directory, const DriveRoots& roots,
                                    const std::string& dosName);
 
 // The absolute path with every link resolved, or nothing when it does not exist.
@@ -53,6 +62,7 @@ struct HostInfo {
 };
 
 std::optional<HostInfo> hostInfo(const std::string& path);
+HostInfo hostInfoOf(const struct stat& st);
 
 std::string joinHost(const std::string& directory, const std::string& name);
 

@@ -64,7 +64,7 @@ Found describe(Platform::Impl& p, const std::string& name, const std::string& ho
   Found found;
   found.name = name;
   if (info) {
-    found.attributes = p.dosAttributes(hostPath);
+    found.attributes = p.dosAttributes(hostPath, *info);
     found.stamp = stampOfHostTime(info->modified);
     found.size = info->directory ? 0 : static_cast<uint32_t>(std::min<uint64_t>(info->size, 0xFFFFFFFFu));
     // A file open for writing gets its time when it is closed (a listing redirected into its
@@ -101,7 +101,8 @@ bool nextMatch(Platform::Impl& p, SearchState& state, Found& found) {
     }
   }
   const Drive& drive = p.drives[state.drive];
-  const VisibleEntries entries = visibleEntries(state.directoryPath, drive.root);
+  const VisibleEntries entries =
+      visibleEntries(state.directoryPath, {p.drives[drive.servedBy].root, drive.root});
   // The listing is sorted by DOS name: the search goes on just after the last name it gave.
   const auto after =
       std::upper_bound(entries->begin(), entries->end(), state.lastKey,

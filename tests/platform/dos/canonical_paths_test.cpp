@@ -44,8 +44,6 @@ TEST(CanonicalPaths, BelowARootEveryPathResolvesAsInFull) {
   EXPECT_TRUE(canonicalBelow(root, root + "/sub/deep"));
   EXPECT_FALSE(canonicalBelow(root, root + "/linked/deep"));
   EXPECT_FALSE(canonicalBelow(root, root + "/plain.txt"));
-  EXPECT_TRUE(plainDirectory(root + "/sub"));
-  EXPECT_FALSE(plainDirectory(root + "/linked"));
   zebsh::testing::removeTree(made);
 }
 

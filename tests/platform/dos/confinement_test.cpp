@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "platform/dos/beneath.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/platform_fixture.h"
 
@@ -127,6 +128,56 @@ TEST_F(ConfinementTest, ASearchedDirectoryReplacedByALinkEndsTheSearch) {
   fs::remove_all(c_ / "moving");
   fs::create_directory_symlink(outside_, c_ / "moving");
   EXPECT_EQ(p().findNext(), fail(errorNoMoreFiles)) << reinterpret_cast<const char*>(record + 30);
+}
+
+// The walk a component at a time, as kernels without openat2 take it: relative links that stay
+// inside lead where they point, those that climb out are no entries, for every kind of call.
+class WalkConfinementTest : public ConfinementTest {
+ protected:
+  WalkConfinementTest() {
+    fs::create_symlink("sub/inner.txt", c_ / "relfile.txt");
+    fs::create_symlink("../sub/inner.txt", c_ / "sub" / "back.txt");
+    fs::create_symlink("../outside/secret.txt", c_ / "relout.txt");
+    fs::create_directory_symlink("../../outside", c_ / "sub" / "climb");
+    setKernelResolution(false);
+  }
+  ~WalkConfinementTest() override { setKernelResolution(true); }
+};
+
+TEST_F(WalkConfinementTest, RelativeLinksLeadInsideOrNowhere) {
+  EXPECT_EQ(dosRead("relfile.txt"), "inner");
+  EXPECT_EQ(dosRead("sub\\back.txt"), "inner");
+  EXPECT_EQ(dosRead("indir\\back.txt"), "inner") << "a relative link reached through a link";
+  EXPECT_EQ(p().fileAttributes("sub\\back.txt", 1, 0x01), 0);
+  EXPECT_EQ(fs::status(c_ / "sub" / "inner.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(p().openFile("relout.txt", 0), fail(errorFileNotFound));
+  EXPECT_EQ(p().openFile("sub\\climb\\secret.txt", 0), fail(errorPathNotFound));
+  EXPECT_LT(p().createFile("sub\\climb\\planted.txt", 0), 0);
+  EXPECT_EQ(p().createFile("relout.txt", 0), fail(errorAccessDenied));
+  EXPECT_EQ(read(outside_ / "secret.txt"), "secret");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside_), fs::directory_iterator()), 1);
+}
+
+// An assigned drive sees a link only where it leads inside the assigned directory, wherever else
+// in the serving drive it may lead.
+TEST_F(ConfinementTest, AnAssignedDriveShowsOnlyLinksThatStayInItsDirectory) {
+  write(c_ / "other.txt", "other");
+  fs::create_symlink(c_ / "sub" / "inner.txt", c_ / "sub" / "abs.txt");
+  fs::create_symlink("inner.txt", c_ / "sub" / "rel.txt");
+  fs::create_symlink(c_ / "other.txt", c_ / "sub" / "absup.txt");
+  fs::create_symlink("../other.txt", c_ / "sub" / "relup.txt");
+  ASSERT_EQ(p().changeDirectory("x:=c:\\sub"), 0);
+  uint8_t record[host::searchRecordSize];
+  p().setTransferAddress(record);
+  std::vector<std::string> onX, onC;
+  for (int16_t r = p().findFirst("x:*.*", 0); r == 0; r = p().findNext())
+    onX.emplace_back(reinterpret_cast<const char*>(record + 30));
+  for (int16_t r = p().findFirst("c:sub\\*.*", 0); r == 0; r = p().findNext())
+    onC.emplace_back(reinterpret_cast<const char*>(record + 30));
+  EXPECT_EQ(onX, (std::vector<std::string>{"ABS.TXT", "INNER.TXT", "REL.TXT"}));
+  EXPECT_EQ(onC, (std::vector<std::string>{"ABS.TXT", "ABSUP.TXT", "INNER.TXT", "REL.TXT", "RELUP.TXT"}));
+  EXPECT_EQ(p().openFile("x:relup.txt", 0), fail(errorFileNotFound));
+  EXPECT_EQ(dosRead("c:sub\\relup.txt"), "other");
 }
 
 }  // namespace

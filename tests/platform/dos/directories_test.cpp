@@ -2,6 +2,7 @@
 #include <sys/xattr.h>
 
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_names.h"
 #include "platform/platform_fixture.h"
 
 namespace zebsh::platform::testing {
@@ -25,6 +26,25 @@ TEST_F(PlatformTest, MakeChangeAndReportDirectories) {
   EXPECT_EQ(p().currentDirectory(17, current), fail(errorInvalidDrive));
   dosWrite("\\file.txt", "x");
   EXPECT_EQ(p().changeDirectory("\\file.txt"), fail(errorPathNotFound));
+}
+
+// Of two directories whose names differ only in case, the second goes by its alias everywhere,
+// the text of the current directory and the canonical name too.
+TEST_F(PlatformTest, ADirectoryThatLostItsNameToACaseTwinShowsItsAlias) {
+  fs::create_directories(c_ / "SUB" / "inner");
+  fs::create_directories(c_ / "Sub" / "Inner");
+  const std::string alias = shortAlias("Sub");
+  ASSERT_NE(alias, "SUB");
+  char current[64];
+  ASSERT_EQ(p().changeDirectory(("\\" + alias + "\\inner").c_str()), 0);
+  EXPECT_EQ(p().currentDirectory(0, current), 0);
+  EXPECT_EQ(std::string(current), alias + "\\INNER");
+  char name[128];
+  EXPECT_EQ(p().trueName("x.txt", name), 0);
+  EXPECT_EQ(std::string(name), "C:\\" + alias + "\\INNER\\X.TXT");
+  ASSERT_EQ(p().changeDirectory("\\sub\\inner"), 0);
+  EXPECT_EQ(p().currentDirectory(0, current), 0);
+  EXPECT_STREQ(current, "SUB\\INNER");
 }
 
 TEST_F(PlatformTest, CurrentDirectoryTextFitsItsBuffer) {

@@ -58,6 +58,14 @@ TEST_F(PlatformTest, TheArchiveBitMarksEveryFileWritten) {
   EXPECT_EQ(p().closeFile(h), 0);
   EXPECT_EQ(attributesOf("new.txt"), 0x20);
   EXPECT_EQ(read(c_ / "new.txt"), "xbc");
+
+  // Cleared while the file just made is open and still being written: its close marks it again.
+  h = p().createFile("open.txt", 0);
+  ASSERT_GE(h, 0);
+  ASSERT_EQ(p().fileAttributes("open.txt", 1, 0), 0);
+  EXPECT_EQ(p().writeFile(h, "x", 1), 1);
+  EXPECT_EQ(p().closeFile(h), 0);
+  EXPECT_EQ(attributesOf("open.txt"), 0x20);
 }
 
 TEST_F(PlatformTest, OpenErrors) {

@@ -22,7 +22,9 @@ class ListingCacheTest : public PlatformTest, public ::testing::WithParamInterfa
   // The drive's root as the platform keeps it: every link resolved.
   std::string root() { return fs::canonical(c_).string(); }
   std::string key(const fs::path& directory) { return fs::weakly_canonical(directory).string(); }
-  VisibleEntries listing(const fs::path& directory) { return visibleEntries(key(directory), root()); }
+  VisibleEntries listing(const fs::path& directory) {
+    return visibleEntries(key(directory), {root(), root()});
+  }
   std::vector<std::string> dosNames(const fs::path& directory) {
     const VisibleEntries entries = listing(directory);
     std::vector<std::string> names;
@@ -30,7 +32,7 @@ class ListingCacheTest : public PlatformTest, public ::testing::WithParamInterfa
     return names;
   }
   std::string hostNameOf(const std::string& dosName) {
-    const auto entry = findEntry(root(), root(), dosName);
+    const auto entry = findEntry(root(), {root(), root()}, dosName);
     return entry ? entry->hostName : "<none>";
   }
 

@@ -1,6 +1,7 @@
 // A local process that swaps a directory of the drive with links to a directory outside it, over
 // and over, while names in it are made and removed: every call either fails or acts inside the
-// drive, so nothing outside is ever made, changed or removed.
+// drive, so nothing outside is ever made, changed or removed: with the kernel resolving paths
+// beneath the root, and with the walk that serves where it cannot.
 #include <fcntl.h>
 #include <stdio.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/dos/beneath.h"
 #include "platform/platform_fixture.h"
 
 namespace zebsh::platform::testing {
@@ -20,8 +22,11 @@ std::set<std::string> namesIn(const fs::path& directory) {
   return names;
 }
 
-class SwapRaceTest : public PlatformTest {
+class SwapRaceTest : public PlatformTest, public ::testing::WithParamInterface<bool> {
  protected:
+  void SetUp() override { setKernelResolution(GetParam()); }
+  void TearDown() override { setKernelResolution(true); }
+
   SwapRaceTest() {
     outside_ = root_ / "outside";
     fs::create_directories(c_ / "sub");
@@ -51,7 +56,7 @@ class SwapRaceTest : public PlatformTest {
   std::atomic<bool> stop_{false};
 };
 
-TEST_F(SwapRaceTest, NothingOutsideIsMadeOrRemoved) {
+TEST_P(SwapRaceTest, NothingOutsideIsMadeOrRemoved) {
   p();
   int made = 0, removed = 0;
   std::thread swapper([this] { swapUntilStopped(); });
@@ -82,6 +87,9 @@ TEST_F(SwapRaceTest, NothingOutsideIsMadeOrRemoved) {
   EXPECT_GT(made, 0);
   EXPECT_GT(removed, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Resolution, SwapRaceTest, ::testing::Values(true, false),
+                         [](const auto& tested) { return tested.param ? "Kernel" : "Walk"; });
 
 }  // namespace
 }  // namespace zebsh::platform::testing
