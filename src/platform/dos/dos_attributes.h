@@ -1,6 +1,8 @@
 // DOS attribute bits, and host time as the DOS time and date words of a file.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 
 #include "host/dos_services.h"
@@ -19,5 +21,7 @@ constexpr uint8_t attrDevice = 0x40;
 // Host time <-> DOS time and date words, in the host's local time.
 host::FileStamp stampOfHostTime(int64_t seconds);
 int64_t hostTimeOfStamp(const host::FileStamp& stamp);
+// The local time's fields of a stamp, for mktime and its kind (the daylight-saving flag unknown).
+tm localFieldsOfStamp(const host::FileStamp& stamp);
 
 }  // namespace zebsh::platform

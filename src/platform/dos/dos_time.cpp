@@ -37,7 +37,7 @@ long offsetAt(time_t moment) {
 // mktime looks at the zone file again at every call; localtime_r reads it once. A local time has
 // one moment unless a change of the zone's offset lies near it: then a moment is taken only when
 // just one of the offsets around it fits, and mktime settles the rest (a time skipped or repeated).
-int64_t hostTimeOfStamp(const host::FileStamp& stamp) {
+tm localFieldsOfStamp(const host::FileStamp& stamp) {
   tm local{};
   local.tm_year = ((stamp.date >> 9) & 0x7F) + 80;
   local.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
@@ -45,7 +45,12 @@ int64_t hostTimeOfStamp(const host::FileStamp& stamp) {
   local.tm_hour = (stamp.time >> 11) & 0x1F;
   local.tm_min = (stamp.time >> 5) & 0x3F;
   local.tm_sec = (stamp.time & 0x1F) * 2;
-  local.tm_isdst = -1;
+  local.tm_isdst = -1;  // the zone settles it
+  return local;
+}
+
+int64_t hostTimeOfStamp(const host::FileStamp& stamp) {
+  tm local = localFieldsOfStamp(stamp);
   tm fields = local;
   // The local time's fields counted as if they were UTC, out-of-range ones carried as mktime does.
   const time_t wall = timegm(&fields);

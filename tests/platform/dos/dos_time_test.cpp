@@ -18,14 +18,7 @@ host::FileStamp stampOf(int year, int month, int day, int hour, int minute, int 
 }
 
 int64_t byMktime(const host::FileStamp& stamp) {
-  tm local{};
-  local.tm_year = ((stamp.date >> 9) & 0x7F) + 80;
-  local.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
-  local.tm_mday = stamp.date & 0x1F;
-  local.tm_hour = (stamp.time >> 11) & 0x1F;
-  local.tm_min = (stamp.time >> 5) & 0x3F;
-  local.tm_sec = (stamp.time & 0x1F) * 2;
-  local.tm_isdst = -1;
+  tm local = localFieldsOfStamp(stamp);
   return mktime(&local);
 }
 
