@@ -291,7 +291,7 @@ int16_t Platform::resizeMemory(uint16_t paragraphs) {
   return 0;
 }
 
-void Platform::terminate(uint8_t code) { throw ProcessExit{code}; }
+void Platform::terminate(uint8_t code) { impl_->endProcess(code); }
 
 uint16_t Platform::lastReturnCode() {
   impl_->serviceEntry(false);

@@ -125,7 +125,7 @@ class Platform : public host::DosServices, public host::NativeServices {
   int16_t forceDuplicate(uint16_t handle, uint16_t target) override;
   int16_t currentDirectory(uint8_t drive, char* buffer) override;
   int16_t resizeMemory(uint16_t paragraphs) override;
-  [[noreturn]] void terminate(uint8_t code) override;
+  void terminate(uint8_t code) override;
   uint16_t lastReturnCode() override;
   int16_t findFirst(const char* pattern, uint16_t attributes) override;
   int16_t findNext() override;
