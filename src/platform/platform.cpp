@@ -32,7 +32,10 @@ void setUpDosDrive(Drive& drive, const DosDriveSpec& spec) {
 }  // namespace
 
 Platform::Impl::Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::unique_ptr<Clock> clk)
-    : config(std::move(cfg)), console(std::move(con)), clock(std::move(clk)), queues(config.queueDirectory) {
+    : config(std::move(cfg)),
+      console(std::move(con)),
+      clock(std::move(clk)),
+      queues(config.queueDirectory, config.queueDirectoryPrivate) {
   for (int i = 0; i < driveCount; ++i) drives[i].servedBy = static_cast<uint8_t>(i);
   for (const auto& spec : config.dosDrives) {
     const int index = (spec.letter | 0x20) - 'a';

@@ -68,6 +68,8 @@ struct PlatformConfig {
   // Directory that holds the host queues shared by every zebsh on this machine (the
   // single-console token and the disk lock). Empty: the user's runtime directory.
   std::string queueDirectory;
+  // The directory is this process's own (no other zebsh can open it): its queues need no files.
+  bool queueDirectoryPrivate = false;
 };
 
 // Sets the country fields to one of "dk", "us" and "iso"; false for any other name.
