@@ -133,12 +133,16 @@ run_output() { same_output "$2"; }  # the check of a command whose first word is
 
 # --- start and exit, and finding the format ------------------------------------------------------
 start_zebsh() { zeb --drive "C=$empty" --current C /C </dev/null >/dev/null 2>&1; }
+# Without --host-dir: the process's own host directory under $XDG_RUNTIME_DIR (the run's).
+start_zebsh_own() { "${zeb_prefix[@]}" "$zebsh" --drive "C=$empty" --current C /C </dev/null >/dev/null 2>&1; }
 start_dash() { dash -c :; }
 saved_runs=$runs
 runs=$((runs * 5))
 pair : : start_zebsh -- : : start_dash
-runs=$saved_runs
 target "start and exit, zebsh /C, one DOS drive" "dash -c :" 1.25
+pair : : start_zebsh_own -- : : start_dash
+target "start and exit, own host directory" "dash -c :" 1.25
+runs=$saved_runs
 measure_peak "start and exit" : start_zebsh
 
 dir_run() {  # dir_run LOG ZEB

@@ -1,10 +1,11 @@
-// libFuzzer target for the whole shell: the input is what a user types. Up to the first NUL byte
-// it is console lines (split at LF, at most 48), after it the keys the shell reads (answers to
-// questions and dialogues, COPY CON's text). The shell runs in-process on the in-memory host with
-// A: a small ZEB disk holding files of two users, B: a second ZEB disk with a larger geometry,
-// and C: a DOS drive, and ends as the platform ends it when the input runs out (a dialogue left
-// without keys is answered with Abort first). Nothing may crash, hang or touch memory outside
-// its buffers.
+// libFuzzer target for the whole shell: the input is what a user types and what the disks do.
+// Up to the first NUL byte it is console lines (split at LF, at most 48), up to the second the
+// keys the shell reads (answers to questions, COPY CON's text); after it come sector faults and
+// the answers to the device-error dialogues they raise. The shell runs in-process on the
+// in-memory host with A: a small ZEB disk holding files of two users, B: a second ZEB disk with
+// a larger geometry, and C: a DOS drive, and ends as the platform ends it when the input runs
+// out (a dialogue left without answers is answered with Abort). Nothing may crash, hang or touch
+// memory outside its buffers.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +30,16 @@ class TypedInputHost : public FakeHost {
     if (lines.empty()) terminate(0);
     FakeHost::bufferedInput(buffer);
   }
-  uint8_t readKeyEcho() override { return counted(FakeHost::readKeyEcho()); }
+  // Only the device-error dialogue reads its key with echo: it takes the drawn answers.
+  uint8_t readKeyEcho() override {
+    const char answer = answers.empty() ? 'A' : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return static_cast<uint8_t>(answer);
+  }
   uint8_t readKeyNoBreak() override { return counted(FakeHost::readKeyNoBreak()); }
   uint8_t readKeyWithBreak() override { return counted(FakeHost::readKeyWithBreak()); }
+
+  std::string answers;
 
  private:
   uint8_t counted(uint8_t key) {
@@ -49,6 +57,33 @@ std::vector<uint8_t> fileEntry(uint8_t user, const char* name, uint8_t records, 
   entry[15] = records;
   for (std::size_t i = 0; i < blocks.size() && i < 16; ++i) entry[16 + i] = blocks[i];
   return entry;
+}
+
+// The faults and answers section: a count (1 to 4), three bytes per fault, then the answers.
+// A fault's first byte picks the drive (bit 0: A or B), read or write (bit 1), how many attempts
+// fail (bits 2-3: 1, 2, 3 or every one) and the status (bits 4-6); the next two pick a sector of
+// the first four tracks after the reserved ones (where the directory and the first files lie).
+// Each answer byte is one of Abort, Retry, Ignore and Fail, which the dialogue takes when it
+// offers it and else asks again.
+void drawFaults(const std::string& section, TypedInputHost& host) {
+  static constexpr uint16_t statuses[] = {0x1001, 0x8001, 0x4001, 0x0401, 0x0301, 0x0101, 0x0002, 0x0003};
+  static constexpr int attempts[] = {1, 2, 3, -1};
+  if (section.empty()) return;
+  const std::size_t count = 1 + static_cast<uint8_t>(section[0]) % 4;
+  std::size_t at = 1;
+  for (std::size_t i = 0; i < count && at + 3 <= section.size(); ++i, at += 3) {
+    const auto kind = static_cast<uint8_t>(section[at]);
+    const uint16_t drive = kind & 1;
+    const auto geometry = drive == 0 ? zebsh::testing::sssd8Format() : zebsh::testing::dd5Format();
+    zebsh::testing::SectorFault fault;
+    fault.track = static_cast<uint16_t>(geometry.reservedTracks + static_cast<uint8_t>(section[at + 1]) % 4);
+    fault.sector = static_cast<uint16_t>(static_cast<uint8_t>(section[at + 2]) % geometry.sectorsPerTrack);
+    fault.onWrite = (kind & 2) != 0;
+    fault.attempts = attempts[(kind >> 2) & 3];
+    fault.status = statuses[(kind >> 4) & 7];
+    host.addFault(drive, fault);
+  }
+  for (; at < section.size(); ++at) host.answers += "ARIF"[static_cast<uint8_t>(section[at]) % 4];
 }
 
 void prepareDisks(FakeHost& host) {
@@ -85,7 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (split != std::string::npos) host.keys = input.substr(split + 1);
+  if (split != std::string::npos) {
+    const std::size_t faults = input.find('\0', split + 1);
+    host.keys = input.substr(split + 1, faults - split - 1);
+    if (faults != std::string::npos) drawFaults(input.substr(faults + 1), host);
+  }
   zebsh::testing::runShell(host, "");
   return 0;
 }

@@ -139,8 +139,11 @@ class DosServices {
   virtual int16_t currentDirectory(uint8_t drive, char* buffer) = 0;
   // 4Ah: resize the program's memory block to the given paragraphs; 0 or -error (8: not enough).
   virtual int16_t resizeMemory(uint16_t paragraphs) = 0;
-  // 4Ch: ends the process. It does not return.
-  [[noreturn]] virtual void terminate(uint8_t code) = 0;
+  // 4Ch: ends the process; it does not return, but for one case: called while another exit
+  // unwinds (clean-up in a destructor), where leaving by an exception would end the process at
+  // once, the host keeps the code for the end of the unwinding and returns, so the first exit
+  // goes on.
+  virtual void terminate(uint8_t code) = 0;
   // 4Dh: return code of the last child (code in the low byte, type in the high byte).
   virtual uint16_t lastReturnCode() = 0;
   // 4Eh / 4Fh: fill the record at the transfer address; 0 or -error.

@@ -32,7 +32,10 @@ void setUpDosDrive(Drive& drive, const DosDriveSpec& spec) {
 }  // namespace
 
 Platform::Impl::Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::unique_ptr<Clock> clk)
-    : config(std::move(cfg)), console(std::move(con)), clock(std::move(clk)), queues(config.queueDirectory) {
+    : config(std::move(cfg)),
+      console(std::move(con)),
+      clock(std::move(clk)),
+      queues(config.queueDirectory, config.queueDirectoryPrivate) {
   for (int i = 0; i < driveCount; ++i) drives[i].servedBy = static_cast<uint8_t>(i);
   for (const auto& spec : config.dosDrives) {
     const int index = (spec.letter | 0x20) - 'a';
@@ -291,7 +294,7 @@ int16_t Platform::resizeMemory(uint16_t paragraphs) {
   return 0;
 }
 
-void Platform::terminate(uint8_t code) { throw ProcessExit{code}; }
+void Platform::terminate(uint8_t code) { impl_->endProcess(code); }
 
 uint16_t Platform::lastReturnCode() {
   impl_->serviceEntry(false);

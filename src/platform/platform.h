@@ -68,6 +68,8 @@ struct PlatformConfig {
   // Directory that holds the host queues shared by every zebsh on this machine (the
   // single-console token and the disk lock). Empty: the user's runtime directory.
   std::string queueDirectory;
+  // The directory is this process's own (no other zebsh can open it): its queues need no files.
+  bool queueDirectoryPrivate = false;
 };
 
 // Sets the country fields to one of "dk", "us" and "iso"; false for any other name.
@@ -126,7 +128,7 @@ class Platform : public host::DosServices, public host::NativeServices {
   int16_t forceDuplicate(uint16_t handle, uint16_t target) override;
   int16_t currentDirectory(uint8_t drive, char* buffer) override;
   int16_t resizeMemory(uint16_t paragraphs) override;
-  [[noreturn]] void terminate(uint8_t code) override;
+  void terminate(uint8_t code) override;
   uint16_t lastReturnCode() override;
   int16_t findFirst(const char* pattern, uint16_t attributes) override;
   int16_t findNext() override;

@@ -152,6 +152,7 @@ int runProgram(int argc, char** argv, ShellStart start) {
   if (config.queueDirectory.empty()) {
     ownHostDirectory = ProcessDirectory::make(defaultQueueDirectory());
     config.queueDirectory = ownHostDirectory.made() ? ownHostDirectory.path() : defaultQueueDirectory();
+    config.queueDirectoryPrivate = ownHostDirectory.made();
   }
   std::unique_ptr<Clock> clock = makeSystemClock(line.clockGiven ? &line.clockStart : nullptr);
   int code = runShell(start, std::move(config), line.tail, data + "/history", std::move(clock));

@@ -39,7 +39,8 @@ std::string defaultQueueDirectory() {
   return base + "/zebsh-" + std::to_string(getuid());
 }
 
-QueueTable::QueueTable(std::string directory) : directory_(std::move(directory)) {
+QueueTable::QueueTable(std::string directory, bool privateDirectory)
+    : directory_(std::move(directory)), private_(privateDirectory) {
   if (directory_.empty()) directory_ = defaultQueueDirectory();
   makeDirectories(directory_);
   struct stat st {};
@@ -52,8 +53,20 @@ QueueTable::QueueTable(std::string directory) : directory_(std::move(directory))
 
 std::string QueueTable::fileOf(const std::string& name) const { return directory_ + "/queue." + name; }
 
+bool QueueTable::exists(const std::string& name) {
+  for (const std::string& made : privateQueues_) {
+    if (made == name) return true;
+  }
+  return false;
+}
+
+void QueueTable::make(const std::string& name) {
+  if (!exists(name)) privateQueues_.push_back(name);
+}
+
 void QueueTable::provide(const std::string& name, bool lingering) {
   if (!problem_.empty()) return;
+  if (private_) return make(name);
   if (lingering) lingering_.push_back(name);
   UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
 }
@@ -62,6 +75,10 @@ uint16_t QueueTable::create(const uint8_t* descriptor) {
   if (!problem_.empty()) return queueHostError;
   const std::string name = queueName(descriptor + 6);
   if (name.empty()) return queueBadName;
+  if (private_) {
+    make(name);
+    return queueOk;
+  }
   UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   return fd.valid() ? queueOk : queueHostError;
 }
@@ -75,6 +92,12 @@ uint16_t QueueTable::open(uint8_t* block) {
       host::pokeWord(block + 2, static_cast<uint16_t>(i + 1));
       return queueOk;
     }
+  }
+  if (private_) {
+    if (!exists(name)) return queueNotFound;
+    queues_.push_back({name, UniqueFd(), false, nullptr});
+    host::pokeWord(block + 2, static_cast<uint16_t>(queues_.size()));
+    return queueOk;
   }
   UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
   if (!fd.valid()) return errno == ENOENT ? queueNotFound : queueHostError;
@@ -103,6 +126,11 @@ uint16_t QueueTable::read(const uint8_t* block, bool wait) {
   if (queue == nullptr) return queueNotFound;
   // The one message is with us already: waiting for it would wait for ever.
   if (queue->held) return queueEmpty;
+  // Nobody else can hold a queue of a private directory.
+  if (!queue->fd.valid()) {
+    queue->held = true;
+    return queueOk;
+  }
   if (queue->lock) {
     const int error = queue->lock->take(wait);
     if (error != 0) return error == EWOULDBLOCK ? queueEmpty : queueHostError;
@@ -125,7 +153,7 @@ uint16_t QueueTable::write(const uint8_t* block) {
   if (queue->held) {
     if (queue->lock) {
       queue->lock->give();
-    } else {
+    } else if (queue->fd.valid()) {
       flock(queue->fd.get(), LOCK_UN);
     }
     queue->held = false;

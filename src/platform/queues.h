@@ -25,8 +25,10 @@ constexpr const char* consoleQueueName = "DOzod";
 
 class QueueTable {
  public:
-  // directory: where the queue files live; it is made (for the user only) when missing.
-  explicit QueueTable(std::string directory);
+  // directory: where the queue files live; it is made (for the user only) when missing. A
+  // private directory belongs to this process alone: no other can wait for its queues, so they
+  // are kept in memory and no file is made for them (start-up then touches no file there).
+  explicit QueueTable(std::string directory, bool privateDirectory = false);
   // Empty when the directory is fit for the queues, else what is wrong with it (it is not a
   // directory of this user's own, so another user could hold or forge the tokens). The queues
   // then answer every call with a failure.
@@ -55,14 +57,20 @@ class QueueTable {
  private:
   struct Queue {
     std::string name;
-    UniqueFd fd;
+    UniqueFd fd;  // none for a queue of a private directory
     bool held = false;
     std::unique_ptr<LingeringLock> lock;  // for a lingering queue; goes before its descriptor
   };
   Queue* queueOf(const uint8_t* block);
   std::string fileOf(const std::string& name) const;
 
+  // Made (created or provided) in the queue directory: a file there, or this entry when private.
+  bool exists(const std::string& name);
+  void make(const std::string& name);
+
   std::string directory_;
+  bool private_ = false;
+  std::vector<std::string> privateQueues_;
   std::string problem_;
   std::vector<Queue> queues_;  // number = index + 1
   std::vector<std::string> lingering_;

@@ -54,5 +54,38 @@ TEST_F(ExitWhileUnwinding, ReadsPastTheEndOutsideAnUnwindingEndTheProcess) {
   }
 }
 
+// EXIT reached from clean-up: the process ends with its code, but only once the exit that is
+// unwinding has gone by.
+struct EndsTheProcessWhenDestroyed {
+  Platform& dos;
+  ~EndsTheProcessWhenDestroyed() { dos.terminate(7); }
+};
+
+TEST_F(ExitWhileUnwinding, TerminateWhileUnwindingKeepsItsCodeForAfterTheFirstExit) {
+  Platform& dos = start();
+  try {
+    EndsTheProcessWhenDestroyed ends{dos};
+    throw ProcessExit{3};
+  } catch (const ProcessExit& first) {
+    EXPECT_EQ(first.code, 3);
+  }
+  try {
+    dos.getVerify();
+    ADD_FAILURE() << "the kept exit was not thrown";
+  } catch (const ProcessExit& kept) {
+    EXPECT_EQ(kept.code, 7);
+  }
+}
+
+TEST_F(ExitWhileUnwinding, TerminateOutsideAnUnwindingEndsTheProcessAtOnce) {
+  Platform& dos = start();
+  try {
+    dos.terminate(5);
+    ADD_FAILURE() << "terminate returned";
+  } catch (const ProcessExit& exit) {
+    EXPECT_EQ(exit.code, 5);
+  }
+}
+
 }  // namespace
 }  // namespace zebsh::platform::testing
