@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "batch/batch_levels.h"
 #include "batch/batch_records.h"
@@ -12,6 +13,7 @@
 #include "fs/file_access.h"
 #include "host/run_report.h"
 #include "shell/environment.h"
+#include "shell/recovery.h"
 #include "shell/shell_state.h"
 
 namespace zebsh {
@@ -152,6 +154,19 @@ void readOneLine(char* buffer, bool labelSearch) {
   }
 }
 
+// A device error answered Abort while the next line is read leaves that line unread, and the
+// next turn would meet the same error again, for ever if it lasts. The job then counts as
+// ended by a critical error, so the next turn asks whether to stop it (yes by default).
+class AbortEndsTheRead {
+ public:
+  ~AbortEndsTheRead() {
+    if (std::uncaught_exceptions() > unwinding_) shell.lastReturnCode = endedByCriticalError;
+  }
+
+ private:
+  int unwinding_ = std::uncaught_exceptions();
+};
+
 }  // namespace
 
 void emptyBatchReadBuffer() { readCount = 0; }
@@ -191,8 +206,11 @@ BatchLine nextBatchCommand(char* buffer) {
     // first, or when the FOR command it suspended goes on with its next item.
     if (shell.batchDepth != 0 && (heldDropped || shell.activeFor != nullptr)) return {false, false};
   }
-  if (shell.batchDepth == 0 || !ensureBatchFileOpen()) return {false, true};
-  readBatchLine(buffer, false);
+  {
+    const AbortEndsTheRead abortEnds;
+    if (shell.batchDepth == 0 || !ensureBatchFileOpen()) return {false, true};
+    readBatchLine(buffer, false);
+  }
   if (shell.currentBatch->atEnd != 0) {
     closeBatchFile();
   } else {
