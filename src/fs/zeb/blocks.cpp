@@ -13,6 +13,7 @@ namespace zebsh {
 namespace {
 
 BlockBuffer* allBuffers = nullptr;
+uint32_t diskChanges = 0;
 
 // Copies of blocks 0 to highest of one drive: the directory of small media, its start on large
 // ones. Writes go through it before the disk, so it never holds stale blocks of its own drive.
@@ -106,7 +107,10 @@ void forgetBlock(uint16_t drive, uint16_t block, const BlockBuffer* except) {
   }
 }
 
+uint32_t zebDiskChanges() { return diskChanges; }
+
 void forgetAllBlocks() {
+  ++diskChanges;
   for (BlockBuffer* b = allBuffers; b != nullptr; b = b->next_) b->forget();
   cache.active = false;
   dropSizeIndex();
@@ -173,6 +177,7 @@ void readZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
 
 void writeZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
   dropSizeIndex();
+  ++diskChanges;
   ErrorCode error = 0;
   // Written back, the bytes of an ignored read would land over entries or data no one has seen.
   if (buffer.holds(d.number, block) && buffer.readIgnored()) {

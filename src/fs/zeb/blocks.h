@@ -64,6 +64,10 @@ void readZebBlock(const ZebDrive& drive, uint16_t block, BlockBuffer& buffer);
 // with the read's error, through the same dialogue as any failed write.
 void writeZebBlock(const ZebDrive& drive, uint16_t block, BlockBuffer& buffer);
 
+// Counts the blocks written to ZEB disks and the media changes: while it stands still, every
+// block of every ZEB disk holds what it held when it was last read.
+uint32_t zebDiskChanges();
+
 // Every buffer holding that block except one loses its marker.
 void forgetBlock(uint16_t drive, uint16_t block, const BlockBuffer* except);
 // A medium changed: no buffer and no cached directory block is trusted any more.

@@ -349,6 +349,8 @@ bool loadExtent(ZebOpenFile& file, int32_t extent) {
   return found;
 }
 
+ZebOpenFile& zebReader() { return reader; }
+
 FileHandle zebFileOpen(const ZebDrive& d, const char* name, uint16_t access) {
   if (std::strchr(name, '\\') != nullptr) return pathNotFound;
   const uint16_t bits = access & 0x0F;
