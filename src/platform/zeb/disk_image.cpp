@@ -199,8 +199,7 @@ uint16_t ZebDiskImage::read(uint16_t track, uint16_t sector, uint8_t count, uint
 uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, const uint8_t* buffer) {
   Impl& d = *impl_;
   if (const auto refusal = d.refuse(true, track, sector, count)) return *refusal;
-  // Without a notice since the last look, the file is as we last saw it.
-  const std::optional<FileIdentity> before = d.watch.quiet() ? d.known : d.file.identity();
+  const std::optional<FileIdentity> before = d.file.identity();
   if (!before) return statusGeneralFailure;
   if (d.known != before) {  // someone else wrote since we last looked
     d.changed = true;
@@ -219,7 +218,6 @@ uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, con
   }
   if (!ok) d.forgetKept();  // what the file holds where the write stopped is not known
   d.known = d.file.identity();
-  d.watch.absorbOwnWrite();
   return ok ? statusOk : statusGeneralFailure;
 }
 

@@ -1,9 +1,12 @@
 #include "platform/zeb/image_watch.h"
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <utility>
 
@@ -15,8 +18,28 @@ constexpr uint32_t fileEvents = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE
 constexpr uint32_t folderEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
 // Notices after which the watch no longer names what it did: the watched file or folder is gone
-// or moved, or the kernel dropped notices.
-constexpr uint32_t watchLost = IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED | IN_Q_OVERFLOW;
+// or moved.
+constexpr uint32_t watchLost = IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED;
+
+// SIGIOs taken, for every watch of the process.
+std::atomic<uint32_t> noticeSignals{0};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "counted in a signal handler");
+
+void countNotice(int) { noticeSignals.fetch_add(1, std::memory_order_relaxed); }
+
+// Takes SIGIO for the notices, unless another part of the process already handles it.
+bool takeNoticeSignal() {
+  static const bool taken = [] {
+    struct sigaction current {};
+    if (sigaction(SIGIO, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return false;
+    struct sigaction counting {};
+    counting.sa_handler = countNotice;
+    counting.sa_flags = SA_RESTART;  // calls under way go on as if no signal had come
+    sigemptyset(&counting.sa_mask);
+    return sigaction(SIGIO, &counting, nullptr) == 0;
+  }();
+  return taken;
+}
 
 }  // namespace
 
@@ -27,9 +50,22 @@ ImageWatch::ImageWatch(std::string path) : path_(std::move(path)) {
 }
 
 bool ImageWatch::quiet() {
-  if (noticed_ || fileWatch_ < 0 || folderWatch_ < 0) return false;
-  drain(false);
+  if (noticed_ || !watching()) return false;
+  if (signalled_) {
+    const uint32_t signals = noticeSignals.load(std::memory_order_relaxed);
+    if (signals == signalsSeen_) return true;
+    signalsSeen_ = signals;
+  }
+  drain();
   return !noticed_;
+}
+
+void ImageWatch::start() {
+  notices_ = UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!notices_.valid()) return;
+  f_owner_ex owner{F_OWNER_TID, gettid()};
+  signalled_ = takeNoticeSignal() && fcntl(notices_.get(), F_SETOWN_EX, &owner) == 0 &&
+               fcntl(notices_.get(), F_SETFL, O_NONBLOCK | O_ASYNC) == 0;
 }
 
 bool ImageWatch::prepareLook() {
@@ -38,10 +74,11 @@ bool ImageWatch::prepareLook() {
       ++looks_;
       return false;
     }
-    notices_ = UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    start();
     if (!notices_.valid()) return false;
   }
-  drain(false);
+  signalsSeen_ = noticeSignals.load(std::memory_order_relaxed);
+  drain();
   const bool fileChanged = fileChanged_;
   noticed_ = false;
   fileChanged_ = false;
@@ -57,7 +94,7 @@ bool ImageWatch::prepareLook() {
   return fileChanged;
 }
 
-void ImageWatch::drain(bool ownWrite) {
+void ImageWatch::drain() {
   if (!notices_.valid()) return;
   alignas(inotify_event) char buffer[4096];
   for (;;) {
@@ -76,7 +113,6 @@ void ImageWatch::drain(bool ownWrite) {
       if (event.mask & IN_Q_OVERFLOW) {
         noticed_ = fileChanged_ = rewatchFile_ = true;
       } else if (event.wd == fileWatch_) {
-        if (ownWrite && event.mask == IN_MODIFY) continue;
         noticed_ = true;
         if (event.mask & IN_MODIFY) fileChanged_ = true;
         // A change of the link count, or the file moved or gone: the name may name another.

@@ -2,10 +2,16 @@
 // path) is taken only when something may have happened to it, not on every disk call.
 //
 // Two watches serve: one on the file itself (its bytes written, its attributes or link count
-// changed, the file moved or gone) and one on its folder, for the name: a file created, moved or
-// deleted under the image's name. A notice is queued before the call that caused it returns,
-// whichever process made it, so while no notice is queued nothing has touched the image since
-// the last look. Where the host gives no notices, every look is taken, as if one were queued.
+// changed, the file moved or gone) and one on its folder, for the name: a file created, moved
+// or deleted under the image's name. A notice is queued before
+// the call that caused it returns, whichever process made it, so while no notice is queued
+// nothing has touched the image since the last look. Where the host gives no notices, every
+// look is taken, as if one were queued.
+//
+// A notice also raises SIGIO in the thread that placed the watches, so that asking whether one
+// came costs no system call while none has: the signal is taken before that thread next runs
+// after the call that queued the notice, and so before anything that thread learns of it. Where
+// SIGIO is taken by someone else, or the host refuses, the queue is read each time instead.
 //
 // Watches are not free: the kernel retires them only after a grace period, and the exit of a
 // process that made one waits for it (some hundred microseconds, at times milliseconds). So a
@@ -34,20 +40,21 @@ class ImageWatch {
   bool watching() const { return fileWatch_ >= 0 && folderWatch_ >= 0; }
   // Takes in what was queued so far, before a look at the image that answers it, and puts the
   // watches in place where they are missing (a first look, or the name may now name another
-  // file). Answers whether a notice of bytes written to the file had come.
+  // file). Answers whether a notice of bytes written to the file had come. Our own writes are
+  // noticed as well; as the notices of writes that follow one another unread make one, the
+  // signal comes once until the queue is read, at the next look.
   bool prepareLook();
-  // Our own write made the notices queued now: they are taken in as seen. Only a mount that
-  // holds the writer's lock writes, and no other zebsh may then write the image.
-  void absorbOwnWrite() { drain(true); }
 
  private:
-  // Takes in every queued notice; with ownWrite, the notices of bytes written are ours.
-  void drain(bool ownWrite);
+  void start();
+  void drain();
 
   std::string path_;
   std::string folder_;
   std::string name_;
   UniqueFd notices_;
+  bool signalled_ = false;  // notices raise SIGIO
+  uint32_t signalsSeen_ = 0;
   int folderWatch_ = -1;
   int fileWatch_ = -1;
   int looks_ = 0;

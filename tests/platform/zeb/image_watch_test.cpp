@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -97,20 +98,19 @@ TEST_F(ImageWatchTest, EveryWayOfTouchingTheImageIsNoticedAndNothingElseIs) {
   }
 }
 
-TEST_F(ImageWatchTest, OurOwnWritesAreTakenInAsSeenButNothingElseIs) {
-  ImageWatch watch(file);
-  watchNow(watch);
-  {
-    std::fstream ours(file, std::ios::binary | std::ios::in | std::ios::out);
-    ours << "ours";
-  }
-  watch.absorbOwnWrite();
-  EXPECT_TRUE(watch.quiet());
-
-  std::ofstream(file, std::ios::binary | std::ios::app) << "ours too";
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-  watch.absorbOwnWrite();
-  EXPECT_FALSE(watch.quiet()) << "a change of the permissions is none of our writes";
+// The notices of all watches of the process raise one signal: each watch keeps its own count.
+TEST_F(ImageWatchTest, ANoticeForOneImageIsNotTakenByTheWatchOfAnother) {
+  const std::string second = path("folder/second.img");
+  writeFile(second, "second");
+  ImageWatch first(file);
+  ImageWatch other(second);
+  watchNow(first);
+  watchNow(other);
+  std::ofstream(second, std::ios::binary | std::ios::app) << "more";
+  EXPECT_TRUE(first.quiet());
+  EXPECT_FALSE(other.quiet());
+  EXPECT_TRUE(other.prepareLook());
+  EXPECT_TRUE(other.quiet());
 }
 
 TEST_F(ImageWatchTest, AShortRunPlacesNoWatchAndLooksEveryTime) {
@@ -167,6 +167,19 @@ TEST_F(WatchedImageTest, AWritableMountOnlyCountsOthersWrites) {
   }
   EXPECT_FALSE(disk.mediaChanged());
   EXPECT_EQ(readFile(file).substr(2 * 32 * 512, 512), std::string(512, 'o'));
+
+  // Another writer changes bytes in place, at a later time: the next select sees it.
+  const auto written = std::filesystem::last_write_time(file);
+  {
+    std::fstream other(file, std::ios::binary | std::ios::in | std::ios::out);
+    other.seekp(track6);
+    other << "changed";
+  }
+  std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+  ASSERT_EQ(disk.select(), 0);
+  EXPECT_TRUE(disk.mediaChanged());
+  disk.clearMediaChanged();
+  EXPECT_EQ(readSector(disk, 6).substr(0, 7), "changed");
 
   // Another writer appends, between our select and our next write: the write sees it.
   std::ofstream(file, std::ios::binary | std::ios::app) << "more";
