@@ -205,14 +205,18 @@ uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, con
     d.changed = true;
     d.forgetKept();
   }
-  const std::vector<SectorRun> runs = planTransfer(d.options.geometry, d.skew, track, sector, count);
-  uint64_t end = 0;
-  for (const SectorRun& run : runs) end = std::max(end, run.fileOffset + run.bytes);
-  // A short image grows: what lies between its end and the new sectors reads as formatted.
-  bool ok = end <= before->size || d.file.fill(before->size, end - before->size, formattedByte);
+  // In the order of the file, so that a short image grows without holes: what lies between its
+  // end and each new sector is written as formatted first, and only that.
+  std::vector<SectorRun> runs = planTransfer(d.options.geometry, d.skew, track, sector, count);
+  std::sort(runs.begin(), runs.end(),
+            [](const SectorRun& a, const SectorRun& b) { return a.fileOffset < b.fileOffset; });
+  uint64_t end = before->size;
+  bool ok = true;
   for (const SectorRun& run : runs) {
-    ok = ok && d.file.writeAt(run.fileOffset, buffer + run.bufferOffset, run.bytes);
+    ok = (run.fileOffset <= end || d.file.fill(end, run.fileOffset - end, formattedByte)) &&
+         d.file.writeAt(run.fileOffset, buffer + run.bufferOffset, run.bytes);
     if (!ok) break;
+    end = std::max(end, run.fileOffset + run.bytes);
     d.directory.keep(run.fileOffset, buffer + run.bufferOffset, run.bytes);
     d.data.keepWritten(run.fileOffset, buffer + run.bufferOffset, run.bytes);
   }
