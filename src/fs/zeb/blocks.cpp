@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fs/device_error.h"
+#include "fs/zeb/name_index.h"
 #include "fs/zeb/size_index.h"
 #include "host/host.h"
 #include "shell/recovery.h"
@@ -114,6 +115,7 @@ void forgetAllBlocks() {
   for (BlockBuffer* b = allBuffers; b != nullptr; b = b->next_) b->forget();
   cache.active = false;
   dropSizeIndex();
+  dropNameIndex();
 }
 
 ErrorCode mapHostStatus(uint16_t result) {
@@ -177,6 +179,7 @@ void readZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
 
 void writeZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
   dropSizeIndex();
+  dropNameIndex();
   ++diskChanges;
   ErrorCode error = 0;
   // Written back, the bytes of an ignored read would land over entries or data no one has seen.
