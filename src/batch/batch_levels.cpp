@@ -12,6 +12,7 @@
 #include "console/messages.h"
 #include "console/parsing.h"
 #include "fs/file_access.h"
+#include "fs/zeb/reader_place.h"
 #include "host/run_report.h"
 #include "shell/output.h"
 #include "shell/shell_state.h"
@@ -126,14 +127,20 @@ void endAllBatchLevels() {
 void closeBatchFile() {
   if (shell.batchDepth == 0) return;
   BatchContext& level = *shell.currentBatch;
-  if (level.handle == -1) return;
   emptyBatchReadBuffer();
+  dropZebReaderPlace(&level);
+  if (level.handle == -1) return;
   fileClose(level.handle);
   level.handle = -1;
 }
 
 void releaseZebBatchFile() {
-  if (shell.batchDepth != 0 && isZebHandle(shell.currentBatch->handle)) closeBatchFile();
+  if (shell.batchDepth == 0 || !isZebHandle(shell.currentBatch->handle)) return;
+  // The file's place, and the bytes read ahead, serve the next line unless the disk is touched
+  // meanwhile.
+  BatchContext& level = *shell.currentBatch;
+  putZebReaderAside(&level);
+  level.handle = -1;
 }
 
 bool ensureBatchFileOpen() {
@@ -143,6 +150,9 @@ bool ensureBatchFileOpen() {
     return false;
   }
   if (level.handle != -1) return true;
+  level.handle = takeUpZebReader(&level, [](uint16_t drive) { return classifyDrive(drive) == zebMedium; });
+  if (level.handle != -1) return true;
+  emptyBatchReadBuffer();  // read from a place that is gone
   for (;;) {
     const FileHandle handle = openLevelFile(level);
     if (handle >= 0) {

@@ -34,7 +34,9 @@ void endAllBatchLevels();
 void closeBatchFile();
 // Closes the current level's file if it lies on a ZEB drive. The file layer has one ZEB file
 // open for reading and forgets it at the head of every turn, so a ZEB batch file is open only
-// while a line is being read, and the commands it runs have the layer to themselves.
+// while a line is being read, and the commands it runs have the layer to themselves. Its place
+// in the file is put aside, and taken up by the next line while no ZEB disk was written and no
+// medium changed meanwhile.
 void releaseZebBatchFile();
 // Discards the running FOR command, if any.
 void endFor();

@@ -47,7 +47,8 @@ int runShell(ShellStart start, PlatformConfig config, const std::string& tail, c
              std::unique_ptr<Clock> clock) {
   // A terminal is shown each line as it ends; a file or pipe gets the output in large blocks.
   auto console =
-      std::make_unique<BufferedConsole>(makeTerminalConsole(historyFile), isatty(STDOUT_FILENO) != 0);
+      std::make_unique<BufferedConsole>(makeTerminalConsole(historyFile), isatty(STDOUT_FILENO) != 0,
+                                        BufferedConsole::watchedAsWritten(STDOUT_FILENO));
   Platform platform(std::move(config), std::move(console), std::move(clock));
   for (const auto& message : platform.startMessages()) std::cerr << "zebsh: " << message << "\n";
   host::bind(&platform, &platform);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fs/device_error.h"
+#include "fs/zeb/name_index.h"
 #include "fs/zeb/size_index.h"
 #include "host/host.h"
 #include "shell/recovery.h"
@@ -13,6 +14,7 @@ namespace zebsh {
 namespace {
 
 BlockBuffer* allBuffers = nullptr;
+uint32_t diskChanges = 0;
 
 // Copies of blocks 0 to highest of one drive: the directory of small media, its start on large
 // ones. Writes go through it before the disk, so it never holds stale blocks of its own drive.
@@ -116,10 +118,14 @@ void forgetBlock(uint16_t drive, uint16_t block, const BlockBuffer* except) {
   }
 }
 
+uint32_t zebDiskChanges() { return diskChanges; }
+
 void forgetAllBlocks() {
+  ++diskChanges;
   for (BlockBuffer* b = allBuffers; b != nullptr; b = b->next_) b->forget();
   cache.active = false;
   dropSizeIndex();
+  dropNameIndex();
 }
 
 ErrorCode mapHostStatus(uint16_t result) {
@@ -184,6 +190,9 @@ void readZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
 
 void writeZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
   dropSizeIndex();
+  // Whatever happens below, what was read of the disk before may no longer hold.
+  dropNameIndex();
+  ++diskChanges;
   // A block clean-up would write may be the very one that failed, and no dialogue can be held
   // there; the next turn's clean-up does what is left to do.
   if (cleaningUp()) {

@@ -66,6 +66,10 @@ void readZebBlock(const ZebDrive& drive, uint16_t block, BlockBuffer& buffer);
 // block: buffers and cache forget it, and the work is left to the next turn's clean-up.
 void writeZebBlock(const ZebDrive& drive, uint16_t block, BlockBuffer& buffer);
 
+// Counts the blocks written to ZEB disks and the media changes: while it stands still, every
+// block of every ZEB disk holds what it held when it was last read.
+uint32_t zebDiskChanges();
+
 // Every buffer holding that block except one loses its marker.
 void forgetBlock(uint16_t drive, uint16_t block, const BlockBuffer* except);
 // A medium changed: no buffer and no cached directory block is trusted any more.

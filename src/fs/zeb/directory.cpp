@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/zeb/name_index.h"
 #include "fs/zeb/names.h"
 #include "fs/zeb/size_index.h"
 
@@ -14,6 +15,10 @@ BlockBuffer& directoryBuffer() {
 
 bool searchDirectory(const uint8_t* pattern, const ZebDrive& d, DirectoryPlace& place, uint8_t flags,
                      uint8_t user) {
+  if (place.block == 0 && place.offset == 0) {
+    bool found = false;
+    if (indexedFirstEntry(pattern, d, flags, user, place, found)) return found;
+  }
   const uint16_t size = d.blockSize();
   const uint16_t blocks = d.directoryBlocks();
   // Round a stray offset up to the next entry so an entry is never read across the block end.

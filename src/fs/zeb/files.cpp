@@ -53,12 +53,14 @@ DosStamp stampAt(const ZebDrive& d, const DirectoryPlace& place) {
 }
 
 // Writes the working entry to its place. An entry written to a free place for the first time
-// gets its whole stamp slot, so that no byte of the slot keeps what the free place held.
-void writeEntry(ZebOpenFile& file) {
+// gets its whole stamp slot, so that no byte of the slot keeps what the free place held; the
+// file's update stamp, when given, goes with it in the same write.
+void writeEntry(ZebOpenFile& file, const DosStamp* updated = nullptr) {
   BlockBuffer& dir = directoryBuffer();
   readZebBlock(file.drive, file.entryPlace.block, dir);
   std::memcpy(dir.bytes + file.entryPlace.offset, file.entry, entrySize);
   if (file.entryNew) writeNewEntryStamps(dir.bytes, file.entryPlace.offset, clockStamp());
+  if (updated != nullptr) writeStamp(dir.bytes, file.entryPlace.offset, *updated);
   file.entryNew = false;
   writeZebBlock(file.drive, file.entryPlace.block, dir);
 }
@@ -134,8 +136,9 @@ void writeUpdateStamp(ZebOpenFile& file) {
 // The last block and the final entry of a file being written. No block follows the data and
 // no entry holds no block: a file that ends on a block is described by the entry of its last
 // block. False when the partial last block found no room on the disk: the file then ends after
-// its last full block.
-bool finishWriting(ZebOpenFile& file) {
+// its last full block. Sets stamped when the final entry is the first one, and so was written
+// with the file's stamp.
+bool finishWriting(ZebOpenFile& file, bool& stamped) {
   bool stored = true;
   BlockPosition end = positionToBlock(file.size, file.drive);
   if (end.offset != 0 && !attachNewBlock(file, end.slot)) {
@@ -154,7 +157,8 @@ bool finishWriting(ZebOpenFile& file) {
       bytesInExtent = logicalExtentSize;
     }
     completeEntry(file, extent, bytesInExtent);
-    writeEntry(file);
+    stamped = (entryExtentNumber(file.entry) & ~file.drive.extentMask) == 0;
+    writeEntry(file, stamped ? &file.stamp : nullptr);
   }
   // Every extent of the file carries the byte count of the last record.
   const uint8_t byteCount = static_cast<uint8_t>(file.size % recordSize);
@@ -178,9 +182,10 @@ ErrorCode closeWriter(ZebOpenFile& file) {
     result = (file.changed || file.stampGiven) ? accessDenied : 0;
   } else if (file.changed || file.stampGiven) {
     bool complete = !file.failed;
-    if (file.changed && !finishWriting(file)) complete = false;
     if (!file.stampGiven) file.stamp = clockStamp();
-    writeUpdateStamp(file);
+    bool stamped = false;
+    if (file.changed && !finishWriting(file, stamped)) complete = false;
+    if (!stamped) writeUpdateStamp(file);
     if (!complete) result = accessDenied;
   }
   file.mode = ZebOpenFile::closed;
@@ -348,6 +353,8 @@ bool loadExtent(ZebOpenFile& file, int32_t extent) {
                });
   return found;
 }
+
+ZebOpenFile& zebReader() { return reader; }
 
 FileHandle zebFileOpen(const ZebDrive& d, const char* name, uint16_t access) {
   if (std::strchr(name, '\\') != nullptr) return pathNotFound;

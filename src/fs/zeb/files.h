@@ -49,6 +49,9 @@ BlockPosition positionToBlock(int32_t position, const ZebDrive& drive);
 // Brings the entry of the file's extent into file.entry (a search unless it is held already).
 bool loadExtent(ZebOpenFile& file, int32_t extent);
 
+// The one file being read (closed or open).
+ZebOpenFile& zebReader();
+
 FileHandle zebFileOpen(const ZebDrive& drive, const char* name, uint16_t access);
 FileHandle zebFileCreate(const ZebDrive& drive, const char* name);
 ErrorCode zebFileClose(FileHandle handle);

@@ -1,7 +1,6 @@
 #include "fs/zeb/size_index.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -9,24 +8,15 @@
 #include "fs/zeb/allocation.h"
 #include "fs/zeb/directory.h"
 #include "fs/zeb/entry.h"
+#include "fs/zeb/entry_key.h"
 #include "fs/zeb/names.h"
 
 namespace zebsh {
 
 namespace {
 
-// The user byte and the eleven name bytes without their attribute bits.
-using Key = std::array<uint8_t, 1 + zebNameLength>;
-
-Key keyOf(uint8_t user, const uint8_t* name) {
-  Key key;
-  key[0] = user;
-  for (int i = 0; i < zebNameLength; ++i) key[1 + i] = static_cast<uint8_t>(name[i] & 0x7F);
-  return key;
-}
-
 struct Item {
-  Key key;
+  EntryKey key;
   SizeTotals totals;
 };
 
@@ -39,11 +29,6 @@ struct SizeIndex {
 };
 SizeIndex index;
 
-bool sameGeometry(const ZebDrive& a, const ZebDrive& b) {
-  return a.number == b.number && a.blockShift == b.blockShift && a.highestBlock == b.highestBlock &&
-         a.highestEntry == b.highestEntry && a.extentMask == b.extentMask;
-}
-
 // One walk of the whole directory into items; false when a device error was reported on the way
 // (what was read then answers this question, as a walk would, but is no ground for later ones).
 bool build(const ZebDrive& d, std::vector<Item>& items) {
@@ -55,7 +40,7 @@ bool build(const ZebDrive& d, std::vector<Item>& items) {
     readZebBlock(d, block, directoryBuffer());
     for (uint16_t offset = 0; offset < size; offset = static_cast<uint16_t>(offset + entrySize)) {
       const uint8_t* entry = directoryBuffer().bytes + offset;
-      Item item{keyOf(entry[entryUser], entry + entryName), {}};
+      Item item{entryKeyOf(entry[entryUser], entry + entryName), {}};
       item.totals.add(entry, d);
       entries.push_back(item);
     }
@@ -81,9 +66,9 @@ bool build(const ZebDrive& d, std::vector<Item>& items) {
   return deviceErrorsReported() == errorsBefore;
 }
 
-SizeTotals lookUp(const std::vector<Item>& items, const Key& key) {
+SizeTotals lookUp(const std::vector<Item>& items, const EntryKey& key) {
   const auto at = std::lower_bound(items.begin(), items.end(), key,
-                                   [](const Item& item, const Key& k) { return item.key < k; });
+                                   [](const Item& item, const EntryKey& k) { return item.key < k; });
   return (at != items.end() && at->key == key) ? at->totals : SizeTotals{};
 }
 
@@ -114,7 +99,7 @@ int32_t SizeTotals::size(const ZebDrive& d) const {
 bool indexedTotals(const uint8_t* name, const ZebDrive& d, uint8_t user, SizeTotals& totals) {
   if (hasWildcard(name)) return false;
   if (index.built && !sameGeometry(index.drive, d)) dropSizeIndex();
-  const Key key = keyOf(user, name);
+  const EntryKey key = entryKeyOf(user, name);
   if (!index.built) {
     if (index.questions++ == 0) return false;
     std::vector<Item> items;
@@ -129,6 +114,8 @@ bool indexedTotals(const uint8_t* name, const ZebDrive& d, uint8_t user, SizeTot
   totals = lookUp(index.items, key);
   return true;
 }
+
+bool sizeIndexStands(const ZebDrive& d) { return index.built && sameGeometry(index.drive, d); }
 
 void dropSizeIndex() {
   index.built = false;

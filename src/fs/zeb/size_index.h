@@ -28,5 +28,8 @@ struct SizeTotals {
 // second builds the index. A name holding "?" matches other names and is never answered here.
 bool indexedTotals(const uint8_t* name, const ZebDrive& drive, uint8_t user, SizeTotals& totals);
 void dropSizeIndex();
+// The index stands: the whole directory of its drive was walked without a device error since
+// the last drop.
+bool sizeIndexStands(const ZebDrive& drive);
 
 }  // namespace zebsh

@@ -1,10 +1,17 @@
 #include "platform/terminal/buffered_console.h"
 
+#include <sys/stat.h>
+
 namespace zebsh::platform {
 
-BufferedConsole::BufferedConsole(std::unique_ptr<Console> inner, bool byLines)
-    : inner_(std::move(inner)), byLines_(byLines) {
+BufferedConsole::BufferedConsole(std::unique_ptr<Console> inner, bool byLines, bool watched)
+    : inner_(std::move(inner)), byLines_(byLines), watched_(watched) {
   pending_.reserve(blockSize);
+}
+
+bool BufferedConsole::watchedAsWritten(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
 }
 
 BufferedConsole::~BufferedConsole() { flush(); }
@@ -29,7 +36,7 @@ void BufferedConsole::write(const char* bytes, std::size_t count) {
 }
 
 int BufferedConsole::readKey() {
-  flush();
+  if (watched_) flush();
   return inner_->readKey();
 }
 

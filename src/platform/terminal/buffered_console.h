@@ -1,7 +1,9 @@
 // Console output gathered into few writes: a write per line when the output is a terminal, large
 // blocks otherwise. Everything gathered goes out before the console is read or asked for a key
 // (so a question, a pause or a dialogue is on the screen before the answer is awaited), when a
-// Ctrl-C is taken, on flush() and when the console goes at exit.
+// Ctrl-C is taken, on flush() and when the console goes at exit. Output that no one can watch as
+// it is written (a regular file) need not go out before a key is awaited: a pause answered from
+// a script then costs no write.
 #pragma once
 
 #include <memory>
@@ -13,7 +15,9 @@ namespace zebsh::platform {
 
 class BufferedConsole final : public Console {
  public:
-  BufferedConsole(std::unique_ptr<Console> inner, bool byLines);
+  // watched: the output may be seen as it is written (anything but a regular file).
+  BufferedConsole(std::unique_ptr<Console> inner, bool byLines, bool watched);
+  static bool watchedAsWritten(int fd);
   ~BufferedConsole() override;
   BufferedConsole(const BufferedConsole&) = delete;
   BufferedConsole& operator=(const BufferedConsole&) = delete;
@@ -33,6 +37,7 @@ class BufferedConsole final : public Console {
   static constexpr std::size_t blockSize = 16 * 1024;
   std::unique_ptr<Console> inner_;
   bool byLines_;
+  bool watched_;
   std::string pending_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/zeb/data_tracks.h"
 #include "platform/zeb/directory_tracks.h"
 #include "platform/zeb/image_file.h"
+#include "platform/zeb/image_watch.h"
 #include "platform/zeb/sector_layout.h"
 
 namespace zebsh::platform {
@@ -29,7 +30,8 @@ bool recentlyModified(const FileIdentity& identity) {
 }  // namespace
 
 struct ZebDiskImage::Impl {
-  explicit Impl(ZebDriveOptions o) : options(std::move(o)), skew(options.geometry.skewTable()) {}
+  explicit Impl(ZebDriveOptions o)
+      : options(std::move(o)), skew(options.geometry.skewTable()), watch(options.imagePath) {}
 
   ZebDriveOptions options;
   std::vector<uint8_t> skew;
@@ -37,6 +39,7 @@ struct ZebDiskImage::Impl {
   DirectoryTracks directory{options.geometry};
   DataTracks data{options.geometry};
   ImageFile file;
+  ImageWatch watch;  // tells when a look at the image is due
   bool lockHeld = false;
   bool refused = false;  // the mount found the image locked elsewhere: the drive stays not ready
   bool changed = false;
@@ -72,8 +75,8 @@ struct ZebDiskImage::Impl {
   bool canWrite() const { return file.writable() && lockHeld; }
 
   // Another process wrote to the image since we last looked (at the last select, or after our
-  // own last write).
-  bool changedByOthers() const { return known != file.identity(); }
+  // own last write): a notice came, or without notices the file's identity moved.
+  bool changedByOthers() { return watch.watching() ? !watch.quiet() : known != file.identity(); }
 
   // Modification times are coarse: writes of another process within one tick share a time, so
   // a look taken between two of them would never see the second. Without our lock (a read-only
@@ -134,6 +137,11 @@ std::string ZebDiskImage::mount() {
 uint8_t ZebDiskImage::select() {
   Impl& d = *impl_;
   if (d.refused) return biosNotReady;
+  // No notice since the last look: the file we hold is still the one at the path, as we saw it.
+  if (d.file.isOpen() && d.watch.quiet()) return 0;
+  // Without our lock nothing but others writes the file: a notice of bytes written is a change
+  // even within one tick of the file's time. With it, the look alone tells, as ever.
+  const bool noticedChange = d.watch.prepareLook() && !d.lockHeld;
   const std::optional<FileIdentity> atPath = pathIdentity(d.options.imagePath);
   if (!atPath) {
     d.file.close();  // gone: let go of it (and of its lock) until a file appears again
@@ -142,14 +150,15 @@ uint8_t ZebDiskImage::select() {
   }
   // The file we hold, as we last saw it, still at the path: nothing to look at further, unless
   // others may write it and its time is too recent to tell a later change by.
-  if (d.file.isOpen() && d.known == atPath && (d.lockHeld || !recentlyModified(*atPath))) return 0;
+  if (d.file.isOpen() && !noticedChange && d.known == atPath && (d.lockHeld || !recentlyModified(*atPath)))
+    return 0;
   const std::optional<FileIdentity> held = d.file.identity();
   if (!held || !held->sameFile(*atPath)) {
     if (!d.open()) return biosNotReady;
   }
   const std::optional<FileIdentity> now = d.settledIdentity();
   if (!now) return biosNotReady;
-  if (d.known != now) {
+  if (d.known != now || noticedChange) {
     d.changed = true;
     d.forgetKept();
   }
@@ -196,14 +205,18 @@ uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, con
     d.changed = true;
     d.forgetKept();
   }
-  const std::vector<SectorRun> runs = planTransfer(d.options.geometry, d.skew, track, sector, count);
-  uint64_t end = 0;
-  for (const SectorRun& run : runs) end = std::max(end, run.fileOffset + run.bytes);
-  // A short image grows: what lies between its end and the new sectors reads as formatted.
-  bool ok = end <= before->size || d.file.fill(before->size, end - before->size, formattedByte);
+  // In the order of the file, so that a short image grows without holes: what lies between its
+  // end and each new sector is written as formatted first, and only that.
+  std::vector<SectorRun> runs = planTransfer(d.options.geometry, d.skew, track, sector, count);
+  std::sort(runs.begin(), runs.end(),
+            [](const SectorRun& a, const SectorRun& b) { return a.fileOffset < b.fileOffset; });
+  uint64_t end = before->size;
+  bool ok = true;
   for (const SectorRun& run : runs) {
-    ok = ok && d.file.writeAt(run.fileOffset, buffer + run.bufferOffset, run.bytes);
+    ok = (run.fileOffset <= end || d.file.fill(end, run.fileOffset - end, formattedByte)) &&
+         d.file.writeAt(run.fileOffset, buffer + run.bufferOffset, run.bytes);
     if (!ok) break;
+    end = std::max(end, run.fileOffset + run.bytes);
     d.directory.keep(run.fileOffset, buffer + run.bufferOffset, run.bytes);
     d.data.keepWritten(run.fileOffset, buffer + run.bufferOffset, run.bytes);
   }

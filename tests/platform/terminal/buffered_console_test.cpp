@@ -1,7 +1,9 @@
 // Console output gathered into few writes: what reaches the console underneath, and when.
 #include "platform/terminal/buffered_console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,10 +40,10 @@ class RecordingConsole final : public Console {
 using Writes = std::vector<std::string>;
 
 struct Buffered {
-  explicit Buffered(bool byLines) {
+  explicit Buffered(bool byLines, bool watched = true) {
     auto inner = std::make_unique<RecordingConsole>(writes);
     recorder = inner.get();
-    console = std::make_unique<BufferedConsole>(std::move(inner), byLines);
+    console = std::make_unique<BufferedConsole>(std::move(inner), byLines, watched);
   }
   Writes writes;
   RecordingConsole* recorder = nullptr;
@@ -76,6 +78,39 @@ TEST(BufferedConsole, EveryReadAndKeyQuestionShowsWhatWasWrittenFirst) {
     q.ask(*b.console);
     EXPECT_EQ(b.writes, (Writes{"prompt> "})) << q.what;
   }
+}
+
+// Into a file no one watches, a pause answered from a script writes nothing; a line read, a
+// flush and the end still bring out all that was written, in order.
+TEST(BufferedConsole, OutputNoOneWatchesWaitsThroughKeyQuestions) {
+  Buffered b(false, false);
+  const std::string first = "page one\r\n-- Mere --";
+  const std::string second = "\r\npage two\r\n";
+  b.console->write(first.data(), first.size());
+  EXPECT_EQ(b.console->readKey(), 'k');
+  b.console->write(second.data(), second.size());
+  EXPECT_EQ(b.console->readKey(), 'k');
+  EXPECT_TRUE(b.writes.empty());
+  std::string line;
+  bool interrupted = true;
+  b.console->readLine(line, 10, interrupted);
+  EXPECT_EQ(b.writes, (Writes{first + second}));
+}
+
+TEST(BufferedConsole, OnlyARegularFileIsOutputNoOneWatches) {
+  namespace fs = std::filesystem;
+  const fs::path root = zebsh::testing::makeTemporaryDirectory("zebsh-watched");
+  const int file = ::open((root / "out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int pipeEnds[2];
+  ASSERT_GE(file, 0);
+  ASSERT_GE(null, 0);
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  EXPECT_FALSE(BufferedConsole::watchedAsWritten(file));
+  EXPECT_TRUE(BufferedConsole::watchedAsWritten(pipeEnds[1])) << "a program may wait to read the pause";
+  EXPECT_TRUE(BufferedConsole::watchedAsWritten(null));
+  for (const int fd : {file, null, pipeEnds[0], pipeEnds[1]}) ::close(fd);
+  zebsh::testing::removeTree(root);
 }
 
 TEST(BufferedConsole, ACtrlCShowsTheOutputBeforeTheBreakIsHandled) {
