@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "host/host.h"
+#include "platform/dos/directory_looks.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/host_directory.h"
 #include "platform/platform_impl.h"
@@ -209,6 +210,7 @@ void Platform::Impl::endProcess(int code) {
 }
 
 void Platform::Impl::serviceEntry(bool consoleCall, int systemFile) {
+  dropDirectoryLook();
   if (!fileBuffers.empty()) settleBuffers(consoleCall, systemFile);
   if (std::uncaught_exceptions() > 0) return;  // a Ctrl-C stays pending until the unwinding ends
   if (pendingExit) throw ProcessExit{*pendingExit};

@@ -141,42 +141,45 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   if (name.device != DeviceKind::none) return openDevice(name.device, access);
   if (!name.hostName) return fail(name.dosName.empty() ? errorAccessDenied : errorFileNotFound);
   const Drive& drive = drives[name.drive];
-  const auto path = realPathBelow(drive.root, name.path());
-  const auto info = path ? hostInfo(*path) : std::nullopt;
-  if (!path || !isWithin(drive.root, *path) || !info) return fail(errorFileNotFound);
-  beforeHostFileWork(info->device, info->inode);
+  // The directory was resolved just now, so only the name in it is looked at.
+  const auto found = lookBelow(name.directoryPath, name.path());
+  if (!found || !isWithin(drive.root, found->path)) return fail(errorFileNotFound);
+  const std::string& path = found->path;
+  const HostInfo& info = found->info;
+  beforeHostFileWork(info.device, info.inode);
   // Directories, and host devices, pipes and sockets (which could block the shell), are no files.
-  if (!info->regular) return fail(errorAccessDenied);
-  if (writesAllowed(access) && (!info->writable || drive.readOnly)) return fail(errorAccessDenied);
-  const int16_t shared = sharingAllows(info->device, info->inode, access, sharing);
+  if (!info.regular) return fail(errorAccessDenied);
+  if (writesAllowed(access) && (!info.writable || drive.readOnly)) return fail(errorAccessDenied);
+  const int16_t shared = sharingAllows(info.device, info.inode, access, sharing);
   if (shared < 0) return shared;
   // A create would cut the file short under whoever has it open: a copy onto itself through a
   // name no name test can see through (a hard link, say).
-  if (truncate && isOpen(info->device, info->inode, false)) return fail(errorSharingViolation);
+  if (truncate && isOpen(info.device, info.inode, false)) return fail(errorSharingViolation);
   // A reader of a file being written through another open reads no further than the file's end
   // now: a join of a file to itself through such a name adds it once, instead of reading its own
   // writes until the disk is full.
-  const bool readsWhileWritten = !writesAllowed(access) && isOpen(info->device, info->inode, true);
+  const bool readsWhileWritten = !writesAllowed(access) && isOpen(info.device, info.inode, true);
   // The tables are checked before the host file is touched: a refused create truncates nothing.
   if (!roomForFile()) return fail(errorTooManyOpenFiles);
   const int slot = freeSystemFile();
   UniqueFd fd =
-      openOnDrive(drive, drives[drive.servedBy], *path, hostFlags(access) | (truncate ? O_TRUNC : 0));
+      openOnDrive(drive, drives[drive.servedBy], path, hostFlags(access) | (truncate ? O_TRUNC : 0));
   if (!fd.valid())
     return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
   struct stat opened {};
-  if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != info->inode) {
+  if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != info.inode) {
     return fail(errorAccessDenied);
   }
-  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  // Of the status flags only O_NONBLOCK was set by the open: setting none clears it.
+  fcntl(fd.get(), F_SETFL, 0);
   SystemFile& file = files[slot];
   file.fd = std::move(fd);
   file.access = access;
   file.sharing = sharing;
   file.drive = name.drive;
-  file.hostDevice = info->device;
-  file.hostInode = info->inode;
-  file.hostPath = *path;
+  file.hostDevice = info.device;
+  file.hostInode = info.inode;
+  file.hostPath = path;
   file.written = truncate;
   file.readLimit = readsWhileWritten ? static_cast<int64_t>(opened.st_size) : -1;
   const int16_t handle = allocateHandle(slot);

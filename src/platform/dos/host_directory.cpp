@@ -16,6 +16,7 @@
 
 #include "platform/dos/beneath.h"
 #include "platform/dos/change_notices.h"
+#include "platform/dos/directory_looks.h"
 #include "platform/dos/dos_names.h"
 
 namespace zebsh::platform {
@@ -330,7 +331,8 @@ VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& ro
   ListingCache& cache = listingCache();
   auto found = cache.find(directory);
   struct stat st {};
-  if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  const bool looked = takeDirectoryLook(directory, st);
+  if ((!looked && stat(directory.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) {
     if (found != cache.end()) forget(found);
     return std::make_shared<const std::vector<HostEntry>>();
   }

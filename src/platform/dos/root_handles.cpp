@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/unique_fd.h"
+#include "platform/dos/directory_looks.h"
 
 namespace zebsh::platform {
 namespace {
@@ -72,7 +73,9 @@ bool lookAtRoot(const std::string& root) {
       keptRoots().erase(kept);
     }
   }
-  return S_ISDIR(seen.st_mode);
+  if (!S_ISDIR(seen.st_mode)) return false;
+  offerDirectoryLook(root, seen);
+  return true;
 }
 
 }  // namespace zebsh::platform

@@ -14,7 +14,8 @@ int rootDescriptor(const std::string& root);
 
 // Whether root is a directory itself now, not a link to one. The look serves the next
 // rootDescriptor of that root as its check: a resolution looks at the root before it opens a
-// path beneath it, so the open needs no second look.
+// path beneath it, so the open needs no second look. It serves the listing of the root that
+// follows too (directory_looks.h).
 bool lookAtRoot(const std::string& root);
 
 }  // namespace zebsh::platform

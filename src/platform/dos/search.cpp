@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "host/host.h"
+#include "platform/dos/canonical_paths.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/host_directory.h"
 #include "platform/platform_impl.h"
@@ -84,10 +85,17 @@ Found describe(Platform::Impl& p, const std::string& name, const std::string& ho
   return describe(p, name, hostPath, hostInfo(hostPath));
 }
 
+// A directory replaced by a link since the search began is no longer the one searched. It is
+// looked at as a resolution looks at it: the drive's root, then each directory below it.
+bool stillSearched(const Platform::Impl& p, const Drive& drive, const std::string& directory) {
+  if (!isWithin(drive.root, directory)) return realPath(directory) == directory;  // drive reassigned
+  return p.rootUnchanged(drive) && canonicalBelow(drive.root, directory);
+}
+
 // The next entry after state.lastKey that the pattern and the attributes select.
 bool nextMatch(Platform::Impl& p, SearchState& state, Found& found) {
-  // A directory replaced by a link since the search began is no longer the one searched.
-  if (realPath(state.directoryPath) != state.directoryPath) return false;
+  const Drive& drive = p.drives[state.drive];
+  if (!stillSearched(p, drive, state.directoryPath)) return false;
   const bool directories = (state.attributes & attrDirectory) != 0;
   if (state.subdirectory && directories) {
     for (const auto& [key, name, path] : {std::tuple{dotKey, std::string("."), state.directoryPath},
@@ -100,7 +108,6 @@ bool nextMatch(Platform::Impl& p, SearchState& state, Found& found) {
       }
     }
   }
-  const Drive& drive = p.drives[state.drive];
   const VisibleEntries entries =
       visibleEntries(state.directoryPath, {p.drives[drive.servedBy].root, drive.root});
   // The listing is sorted by DOS name: the search goes on just after the last name it gave.

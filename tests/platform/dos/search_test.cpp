@@ -137,6 +137,30 @@ TEST_F(SearchTest, SeveralSearchesAtOnceAndDeletionSkipsNothing) {
   EXPECT_EQ(deleted, (Names{"A.TXT", "B.TXT", "C.TXT", "D.TXT"}));
 }
 
+// A twin of the searched directory, holding the same names, takes its place through a link: the
+// search goes on while its directory stays and ends once the link stands in the way, whether in
+// place of the directory itself or of one above it.
+TEST_F(SearchTest, ASearchEndsOnceALinkStandsInPlaceOfItsDirectory) {
+  for (const char* swapped : {"a/b", "a"}) {
+    SCOPED_TRACE(swapped);
+    fs::remove_all(c_ / "a");
+    fs::remove_all(c_ / "twin");
+    for (const fs::path& d : {c_ / "a" / "b", c_ / "twin" / "b"}) {
+      fs::create_directories(d);
+      for (const char* n : {"x1.txt", "x2.txt", "x3.txt"}) write(d / n, n);
+    }
+    p().setTransferAddress(record_);
+    ASSERT_EQ(p().findFirst("a\\b\\*.txt", 0), 0);
+    ASSERT_EQ(p().findNext(), 0) << "the directory is still the one searched";
+    const fs::path place = c_ / swapped;
+    fs::rename(place, c_ / "moved");
+    fs::create_directory_symlink(std::string(swapped) == "a" ? c_ / "twin" : c_ / "twin" / "b", place);
+    EXPECT_NE(p().findNext(), 0);
+    fs::remove(place);
+    fs::remove_all(c_ / "moved");
+  }
+}
+
 TEST_F(SearchTest, NamesThatAreNotEightDotThreeGoByAliases) {
   write(c_ / "long file name.txt", "long");
   write(c_ / "README.TXT", "upper");
