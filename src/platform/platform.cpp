@@ -63,7 +63,8 @@ Platform::Impl::Impl(PlatformConfig cfg, std::unique_ptr<Console> con, std::uniq
   }
   files.resize(systemFileCount);
   if (!queues.problem().empty()) startMessages.push_back(queues.problem());
-  // Pipe files of processes of this host directory that were killed: only a start can see them.
+  // Pipe files of processes of this host directory that were killed (or, on a process's own,
+  // the own host directories of killed processes): only a start can see them.
   clearAbandonedDirectories(pipeDirectory());
   queues.provide("MXdisk", true);
 }

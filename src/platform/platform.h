@@ -65,10 +65,11 @@ struct PlatformConfig {
   // Where PRN/LPT1 output goes and where AUX/COM1 reads from and writes to; empty: like NUL.
   std::string printerFile;
   std::string auxFile;
-  // Directory that holds the host queues shared by every zebsh on this machine (the
-  // single-console token and the disk lock). Empty: the user's runtime directory.
+  // Directory that holds the host queues (the single-console token and the disk lock) and the
+  // pipe files shared by every zebsh given it. Empty: defaultQueueDirectory().
   std::string queueDirectory;
-  // The directory is this process's own (no other zebsh can open it): its queues need no files.
+  // The host directory is instead one of this process's own beneath queueDirectory, which no
+  // other zebsh can open: its queues live in memory, and it is made when a file first needs it.
   bool queueDirectoryPrivate = false;
 };
 

@@ -9,10 +9,9 @@
 #include <iostream>
 
 #include "host/host.h"
-#include "platform/base/process_directory.h"
+#include "host/run_report.h"
 #include "platform/base/standard_descriptors.h"
 #include "platform/base/unique_fd.h"
-#include "host/run_report.h"
 #include "platform/command_line.h"
 #include "platform/dos/host_directory.h"
 #include "platform/platform.h"
@@ -32,15 +31,18 @@ std::string currentHostDirectory() {
   return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
 }
 
-// Another process holds the writer's lock of the image.
-bool mountedWritableElsewhere(const std::string& image) {
+enum class DefaultImage { missing, free, mountedWritableElsewhere };
+
+// Whether the image is there, and whether another process holds its writer's lock. One that
+// cannot be opened for writing counts as free: its mount says what is wrong.
+DefaultImage lookAtDefaultImage(const std::string& image) {
   const UniqueFd fd(::open(image.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) return false;
+  if (!fd.valid()) return errno == ENOENT ? DefaultImage::missing : DefaultImage::free;
   int result;
   do {
     result = flock(fd.get(), LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  return result != 0 && errno == EWOULDBLOCK;
+  return result != 0 && errno == EWOULDBLOCK ? DefaultImage::mountedWritableElsewhere : DefaultImage::free;
 }
 
 int runShell(ShellStart start, PlatformConfig config, const std::string& tail, const std::string& historyFile,
@@ -82,7 +84,6 @@ std::string userDataDirectory() {
 
 int runProgram(int argc, char** argv, ShellStart start) {
   openClosedStandardDescriptors();
-  removeProcessDirectoriesOnExitSignals();
   CommandLine line;
   const std::string error = parseCommandLine(argc, argv, line);
   if (!error.empty()) {
@@ -127,10 +128,11 @@ int runProgram(int argc, char** argv, ShellStart start) {
       return exitFailure;
     }
     a.options.geometry = *format;
-    if (access(a.options.imagePath.c_str(), F_OK) != 0) {
+    const DefaultImage image = lookAtDefaultImage(a.options.imagePath);
+    if (image == DefaultImage::missing) {
       const std::string made = makeImage(a.options.imagePath, a.options.geometry, "ZEBSH", false);
       if (!made.empty()) std::cerr << "zebsh: " << made << "\n";
-    } else if (mountedWritableElsewhere(a.options.imagePath)) {
+    } else if (image == DefaultImage::mountedWritableElsewhere) {
       // Running beside another zebsh on the defaults is ordinary: this one reads the disk.
       a.options.readOnly = true;
       std::cerr << "zebsh: A: " << a.options.imagePath
@@ -148,12 +150,10 @@ int runProgram(int argc, char** argv, ShellStart start) {
   if (config.printerFile.empty()) config.printerFile = data + "/prn.txt";
   if (config.auxFile.empty()) config.auxFile = data + "/aux.txt";
   // Without a host directory given, this process has one of its own: nothing is shared, so any
-  // number of zebsh run side by side. It goes at exit (or with the next start, if killed).
-  ProcessDirectory ownHostDirectory;
+  // number of zebsh run side by side. The platform makes it when a file first needs it.
   if (config.queueDirectory.empty()) {
-    ownHostDirectory = ProcessDirectory::make(defaultQueueDirectory());
-    config.queueDirectory = ownHostDirectory.made() ? ownHostDirectory.path() : defaultQueueDirectory();
-    config.queueDirectoryPrivate = ownHostDirectory.made();
+    config.queueDirectory = defaultQueueDirectory();
+    config.queueDirectoryPrivate = true;
   }
   std::unique_ptr<Clock> clock = makeSystemClock(line.clockGiven ? &line.clockStart : nullptr);
   int code = runShell(start, std::move(config), line.tail, data + "/history", std::move(clock));

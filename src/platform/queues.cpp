@@ -42,6 +42,7 @@ std::string defaultQueueDirectory() {
 QueueTable::QueueTable(std::string directory, bool privateDirectory)
     : directory_(std::move(directory)), private_(privateDirectory) {
   if (directory_.empty()) directory_ = defaultQueueDirectory();
+  if (private_) return;
   makeDirectories(directory_);
   struct stat st {};
   if (lstat(directory_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

@@ -27,7 +27,7 @@ class QueueTable {
  public:
   // directory: where the queue files live; it is made (for the user only) when missing. A
   // private directory belongs to this process alone: no other can wait for its queues, so they
-  // are kept in memory and no file is made for them (start-up then touches no file there).
+  // are kept in memory and the directory is not looked at (nor made) at all.
   explicit QueueTable(std::string directory, bool privateDirectory = false);
   // Empty when the directory is fit for the queues, else what is wrong with it (it is not a
   // directory of this user's own, so another user could hold or forge the tokens). The queues

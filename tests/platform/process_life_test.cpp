@@ -154,30 +154,47 @@ TEST_F(ProcessLife, AKilledProcessLeavesPipeFilesTheNextStartClears) {
   EXPECT_EQ(entriesIn(pipes), 0u);
 }
 
+// On the defaults with A: current, MORE's pipe file is in the process's own host directory.
+constexpr const char* currentA = "--current A";
+
 TEST_F(ProcessLife, APipeFileGoesWhenTheProcessEndsAtMoresPrompt) {
-  const fs::path pipes = root_ / "host" / "pipes";
-  // Input ends at the prompt.
-  EXPECT_EQ(run("printf 'type big.txt | more\\n' | " + zebsh(readOnlyC)), 0) << err;
-  EXPECT_NE(out.find("line 10"), std::string::npos) << out;
-  EXPECT_EQ(entriesIn(pipes), 0u);
-  // A signal that ends the process arrives at the prompt.
-  for (const char* signal : {"TERM", "HUP"}) {
-    SCOPED_TRACE(signal);
-    startWaiting(readOnlyC, "type big.txt | more");
-    ASSERT_TRUE(eventually([&] { return filesBelow(pipes) == 1; })) << slurp(root_ / "first.out");
-    signalFirst(signal);
-    ASSERT_TRUE(eventually([&] { return !firstAlive(); }));
+  const std::vector<std::pair<std::string, fs::path>> hosts = {{readOnlyC, root_ / "host" / "pipes"},
+                                                               {currentA, ownHostDirectories()}};
+  for (const auto& [options, pipes] : hosts) {
+    SCOPED_TRACE(options);
+    // Input ends at the prompt.
+    EXPECT_EQ(run("printf 'type c:big.txt | more\\n' | " + zebsh(options)), 0) << err;
+    EXPECT_NE(out.find("line 10"), std::string::npos) << out;
     EXPECT_EQ(entriesIn(pipes), 0u);
-    // Its feeder would hold the test's standard error open until it ends.
-    std::system(("kill -9 $(cat " + quoted(root_ / "feeder") + ")").c_str());
+    // A signal that ends the process arrives at the prompt.
+    for (const char* signal : {"TERM", "HUP"}) {
+      SCOPED_TRACE(signal);
+      startWaiting(options, "type c:big.txt | more");
+      ASSERT_TRUE(eventually([&] { return filesBelow(pipes) == 1; })) << slurp(root_ / "first.out");
+      signalFirst(signal);
+      ASSERT_TRUE(eventually([&] { return !firstAlive(); }));
+      EXPECT_EQ(entriesIn(pipes), 0u);
+      // Its feeder would hold the test's standard error open until it ends.
+      std::system(("kill -9 $(cat " + quoted(root_ / "feeder") + ")").c_str());
+    }
   }
 }
 
 // --- several zebsh on the defaults ---
 
+TEST_F(ProcessLife, AStartOnTheDefaultsMakesNoHostDirectory) {
+  EXPECT_EQ(run(zebsh("/C ver") + " < /dev/null"), 0) << err;
+  EXPECT_FALSE(fs::exists(ownHostDirectories()));
+  // Nor does a pipe on a drive that holds its pipe files.
+  EXPECT_EQ(run(zebsh("/C 'type big.txt | more'") + " < /dev/null"), 0) << err;
+  EXPECT_NE(out.find("line 79"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(ownHostDirectories()));
+}
+
 TEST_F(ProcessLife, TwoProcessesOnTheDefaultsRunSideBySide) {
-  startWaiting("", "ver");
-  ASSERT_TRUE(eventually([&] { return slurp(root_ / "first.out").find("(ZEB)") != std::string::npos; }))
+  // The first waits at MORE's prompt, its pipe file in a host directory of its own.
+  startWaiting(currentA, "type c:big.txt | more");
+  ASSERT_TRUE(eventually([&] { return filesBelow(ownHostDirectories()) == 1; }))
       << slurp(root_ / "first.out");
   ASSERT_EQ(entriesIn(ownHostDirectories()), 1u);
   const fs::path image = root_ / "data" / "zebsh" / "a.img";
@@ -194,14 +211,19 @@ TEST_F(ProcessLife, TwoProcessesOnTheDefaultsRunSideBySide) {
   // Given by name the image is refused as before.
   EXPECT_EQ(run(zebsh("--drive C=. --zeb A=" + quoted(image) + " /C ver") + " < /dev/null"), 2);
   EXPECT_NE(err.find("(give ,ro to read it)"), std::string::npos) << err;
-  EXPECT_EQ(entriesIn(ownHostDirectories()), 1u) << "each ends with its own host directory gone";
+  EXPECT_EQ(filesBelow(ownHostDirectories()), 1u) << "each leaves the first's pipe file alone";
+  // One that needs a host directory makes its own beside the first's, and removes it.
+  EXPECT_EQ(run(zebsh("--current A /C 'type c:big.txt | more'") + " < /dev/null"), 0) << err;
+  EXPECT_NE(out.find("line 79"), std::string::npos) << out;
+  EXPECT_EQ(entriesIn(ownHostDirectories()), 1u);
+  EXPECT_EQ(filesBelow(ownHostDirectories()), 1u);
 
   signalFirst("9");
   ASSERT_TRUE(eventually([&] { return !firstAlive(); }));
-  EXPECT_EQ(entriesIn(ownHostDirectories()), 1u);
+  EXPECT_EQ(filesBelow(ownHostDirectories()), 1u);
   EXPECT_EQ(run(zebsh("/C ver") + " < /dev/null"), 0) << err;
   EXPECT_EQ(err, "") << "the killed one's disk is writable again";
-  EXPECT_EQ(entriesIn(ownHostDirectories()), 0u);
+  EXPECT_EQ(entriesIn(ownHostDirectories()), 0u) << "the killed one's host directory is cleared";
 }
 
 TEST_F(ProcessLife, TheQuickTourRunsWhileAnotherZebshRuns) {

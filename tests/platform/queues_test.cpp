@@ -1,6 +1,6 @@
 // The host queues: on a shared host directory each queue is a file whose lock is the token, so a
 // second table (another process) finds the token taken; on a process's own directory they live
-// in memory, and no file is made there at all.
+// in memory, and the directory is not even made.
 #include "platform/queues.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,6 @@ class Queues : public ::testing::Test {
   Queues() : root_(testing::makeTemporaryDirectory("zebsh-queues")) {}
   ~Queues() override { testing::removeTree(root_); }
   std::string directory() const { return (root_ / "host").string(); }
-  bool holdsFiles() const { return !fs::is_empty(root_ / "host"); }
 
   fs::path root_;
 };
@@ -65,7 +64,7 @@ TEST_F(Queues, APrivateDirectoryKeepsItsQueuesInMemory) {
   EXPECT_EQ(table.read(provided.data(), true), queueOk);
   auto unknown = block("OTHER");
   EXPECT_EQ(table.open(unknown.data()), queueNotFound);
-  EXPECT_FALSE(holdsFiles());
+  EXPECT_FALSE(fs::exists(root_ / "host")) << "the directory is neither made nor needed";
 }
 
 TEST_F(Queues, ASharedDirectoryKeepsTheTokenInAFileForEveryTable) {

@@ -2,6 +2,7 @@
 // its own, keys are sent to it and the screen is read back. Every wait polls the screen until
 // what is expected shows up, so a slow machine only makes the test slower.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -33,6 +34,21 @@ struct SessionOptions {
   bool underBash = false;                             // zebsh typed at a bash prompt ("$ "), for job control
 };
 
+// zebsh starts through a script in the session's directory that records its process number in
+// "pid" and then becomes zebsh (so job control sees zebsh alone). Under the sanitizers their
+// reports go to files "sanitizer.*" there, which the test cannot see on the terminal; the line
+// editor's one-time allocations are suppressed, so any leak report is zebsh's own.
+void writeStarter(const fs::path& root, const fs::path& data) {
+  std::ofstream starter(root / "zebsh.sh");
+  const std::string report = "log_path=" + (root / "sanitizer").string();
+  starter << "export XDG_DATA_HOME='" << data.string() << "'\n"
+          << "export ASAN_OPTIONS='" << report << "' UBSAN_OPTIONS='" << report << ":print_stacktrace=1'\n"
+          << "export LSAN_OPTIONS='suppressions=" ZEBSH_SOURCE_DIR
+             "/tests/terminal/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0'\n"
+          << "echo $$ > '" << (root / "pid").string() << "'\n"
+          << "exec '" ZEBSH_BINARY "' \"$@\"\n";
+}
+
 std::string zebshCommand(const fs::path& root, const SessionOptions& options) {
   const fs::path data = options.dataDirectory.empty() ? root / "data" : options.dataDirectory;
   const fs::path queues = options.hostDirectory.empty() ? root / "queues" : options.hostDirectory;
@@ -40,8 +56,16 @@ std::string zebshCommand(const fs::path& root, const SessionOptions& options) {
   for (auto at = extra.find("{root}"); at != std::string::npos; at = extra.find("{root}")) {
     extra.replace(at, 6, root.string());
   }
-  return "env XDG_DATA_HOME=" + data.string() + " " ZEBSH_BINARY " --drive C=" + (root / "c").string() +
-         " --host-dir " + queues.string() + " " + extra;
+  writeStarter(root, data);
+  return "sh " + (root / "zebsh.sh").string() + " --drive C=" + (root / "c").string() + " --host-dir " +
+         queues.string() + " " + extra;
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // One shell in its own tmux server, so that nothing else on the machine is touched.
@@ -61,7 +85,19 @@ class TerminalSession {
       tmux("new-session -d -s shell -x 100 -y 30 '" + command_ + "'");
     }
   }
+  // A test that went well ends zebsh with EXIT (unless it has ended already), so that the leak
+  // check at its exit runs; then no sanitizer may have reported anything.
   ~TerminalSession() {
+    if (!::testing::Test::HasFailure()) {
+      if (zebshRunning()) {
+        text("exit");
+        keys("Enter");
+      }
+      EXPECT_TRUE(waitUntil([&] { return !zebshRunning(); })) << "zebsh did not end\n" << dump();
+      for (const auto& entry : fs::directory_iterator(root_)) {
+        if (entry.path().filename().string().rfind("sanitizer", 0) == 0) ADD_FAILURE() << slurp(entry.path());
+      }
+    }
     tmux("kill-server");
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -96,12 +132,7 @@ class TerminalSession {
 
   // Polls the screen until the condition holds; false after the timeout.
   bool waitFor(const std::function<bool(const std::vector<std::string>&)>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (condition(screen())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return waitUntil([&] { return condition(screen()); });
   }
 
   std::string dump() {
@@ -111,6 +142,19 @@ class TerminalSession {
   }
 
  private:
+  bool zebshRunning() const {
+    std::ifstream file(root_ / "pid");
+    pid_t pid = 0;
+    return file >> pid && pid > 0 && ::kill(pid, 0) == 0;
+  }
+  static bool waitUntil(const std::function<bool()>& reached) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (reached()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
   int tmux(const std::string& arguments) {
     return std::system(("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").c_str());
   }
@@ -133,13 +177,6 @@ auto lineShown(const std::string& wanted) {
 // The last line of the screen is exactly this.
 auto lastLineIs(const std::string& wanted) {
   return [wanted](const std::vector<std::string>& lines) { return !lines.empty() && lines.back() == wanted; };
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The last line is a prompt with nothing typed after it, and there are this many prompts.

@@ -116,6 +116,7 @@ ProcessDirectory& ProcessDirectory::operator=(ProcessDirectory&& other) noexcept
 }
 
 ProcessDirectory ProcessDirectory::make(const std::string& parent) {
+  removeProcessDirectoriesOnExitSignals();
   mkdir(parent.c_str(), 0700);
   // In a directory others can write, another user could plant or hold the names.
   if (!ownDirectory(parent)) return {};
@@ -156,6 +157,10 @@ void ProcessDirectory::remove() noexcept {
 }
 
 void clearAbandonedDirectories(const std::string& parent) {
+  // A directory's link count is two plus its subdirectories where the file system keeps it
+  // (one where it does not): at two nothing was left, and the usual start reads nothing.
+  struct stat st {};
+  if (stat(parent.c_str(), &st) != 0 || (S_ISDIR(st.st_mode) && st.st_nlink == 2)) return;
   DIR* directory = opendir(parent.c_str());
   if (directory == nullptr) return;
   const int parentFd = dirfd(directory);
@@ -169,6 +174,9 @@ void clearAbandonedDirectories(const std::string& parent) {
 }
 
 void removeProcessDirectoriesOnExitSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   for (const int signal :
        {SIGHUP, SIGTERM, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT, SIGXCPU, SIGXFSZ}) {
     struct sigaction old {};

@@ -22,7 +22,8 @@ class ProcessDirectory {
   ProcessDirectory& operator=(const ProcessDirectory&) = delete;
 
   // Clears the abandoned directories under parent (made when missing; it must be a directory of
-  // this user's own), then makes and holds one for this process. Not made() on failure.
+  // this user's own), then makes and holds one for this process. Not made() on failure. The
+  // first call sets up the exit signals (below).
   static ProcessDirectory make(const std::string& parent);
 
   bool made() const { return !path_.empty(); }
@@ -36,11 +37,13 @@ class ProcessDirectory {
 };
 
 // Removes what the parent holds of processes that are gone: only names such a directory has.
+// Costs one look at the parent when it holds no directory at all.
 void clearAbandonedDirectories(const std::string& parent);
 
-// A signal that ends the process (hang-up, termination, quit, a broken pipe, an abort...) first
-// removes every process directory still made, then ends it as that signal would have. A signal
-// the process was started with ignored stays ignored.
+// From now on a signal that ends the process (hang-up, termination, quit, a broken pipe, an
+// abort...) first removes every process directory still made, then ends it as that signal would
+// have. A signal the process was started with ignored stays ignored. Done once; nothing else in
+// the process may handle these signals.
 void removeProcessDirectoriesOnExitSignals();
 
 }  // namespace zebsh::platform

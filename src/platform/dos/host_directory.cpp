@@ -39,6 +39,8 @@ std::string joinHost(const std::string& directory, const std::string& name) {
 }
 
 void makeDirectories(const std::string& path) {
+  // Mostly the whole path is there already, or only its last part is missing.
+  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return;
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     mkdir(path.substr(0, slash).c_str(), 0700);
     if (slash == std::string::npos) break;

@@ -2,9 +2,10 @@
 // host does not serve, and a read-only DOS drive. The shell makes its pipe files there, in the
 // root of the current drive, so such a file lives in a host directory instead: the process's own
 // directory under "pipes" in the host directory of the queues, which processes sharing that host
-// directory share. It keeps the DOS name it was given, and opening or deleting that name reaches
-// it; it is removed at the latest when the process ends, and the process's directory with the
-// last of them (or, when the process was killed, by the next start).
+// directory share; without a shared one, the process's own host directory, made for its first
+// such file. It keeps the DOS name it was given, and opening or deleting that name reaches it;
+// it is removed at the latest when the process ends, and the process's directory with the last
+// of them (or, when the process was killed, by the next start).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +25,8 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string Platform::Impl::pipeDirectory() const {
   const std::string base = config.queueDirectory.empty() ? defaultQueueDirectory() : config.queueDirectory;
-  return base + "/pipes";
+  // A process's own host directory holds nothing but its pipe files: it is their directory.
+  return config.queueDirectoryPrivate ? base : base + "/pipes";
 }
 
 bool Platform::Impl::holdPipeFiles() {
