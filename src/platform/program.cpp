@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "host/run_report.h"
+#include "platform/base/retired_watches.h"
 #include "platform/base/standard_descriptors.h"
 #include "platform/base/unique_fd.h"
 #include "platform/command_line.h"

@@ -362,8 +362,6 @@ bool listingWatched(const std::string& directory) {
   return found != listingCache().end() && found->second.watch >= 0;
 }
 
-void retireWatchesInBackground() { notices().retireInBackground(); }
-
 std::optional<HostEntry> findEntry(const std::string& directory, const DriveRoots& roots,
                                    const std::string& dosName) {
   const VisibleEntries entries = visibleEntries(directory, roots);

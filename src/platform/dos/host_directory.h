@@ -38,10 +38,6 @@ VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& ro
 // more than watching it does.
 bool listingWatched(const std::string& directory);
 
-// At the very end of the process, once nothing else is left to do: the watches of the listings
-// are retired without the exit waiting for it (see ChangeNotices::retireInBackground).
-void retireWatchesInBackground();
-
 // The entry of directory that answers to a canonical DOS name, if any.
 std::optional<HostEntry> findEntry(const std::string& directory, const DriveRoots& roots,
                                    const std::string& dosName);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/base/retired_watches.h"
+
 namespace zebsh::platform {
 
 namespace {
@@ -48,6 +50,8 @@ ImageWatch::ImageWatch(std::string path) : path_(std::move(path)) {
   folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
   name_ = slash == std::string::npos ? path_ : path_.substr(slash + 1);
 }
+
+ImageWatch::~ImageWatch() { forgetForRetirement(notices_.get()); }
 
 bool ImageWatch::quiet() {
   if (noticed_ || !watching()) return false;
@@ -91,6 +95,7 @@ bool ImageWatch::prepareLook() {
     fileWatch_ = watch;
     rewatchFile_ = fileWatch_ < 0;
   }
+  if (folderWatch_ >= 0 || fileWatch_ >= 0) keepForRetirement(notices_.get());
   return fileChanged;
 }
 

@@ -13,10 +13,10 @@
 // after the call that queued the notice, and so before anything that thread learns of it. Where
 // SIGIO is taken by someone else, or the host refuses, the queue is read each time instead.
 //
-// Watches are not free: the kernel retires them only after a grace period, and the exit of a
-// process that made one waits for it (some hundred microseconds, at times milliseconds). So a
-// short run looks at the image each time, and the watches are placed only once the looks have
-// cost about as much.
+// Watches are not free: the kernel retires them only after a grace period, which the end of the
+// process hands to a child (base/retired_watches.h), and a child costs a fork. So a short run
+// looks at the image each time, and the watches are placed only once the looks have cost about
+// as much.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,9 @@ constexpr int looksBeforeWatching = 512;
 class ImageWatch {
  public:
   explicit ImageWatch(std::string path);
+  ~ImageWatch();
+  ImageWatch(const ImageWatch&) = delete;
+  ImageWatch& operator=(const ImageWatch&) = delete;
 
   // True while no notice has come since the last prepareLook(): the file at the path is still
   // the one watched and no process changed it. False when no watch is in place.

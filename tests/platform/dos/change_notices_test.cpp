@@ -1,6 +1,7 @@
-// The retirement of directory watches handed to a child at the end of the process: the child
-// keeps the notices' descriptor and nothing else, so no lock, image or output of the process
-// stays in use once the process has gone; without a watch no child is made.
+// The retirement of watches handed to a child at the end of the process: the child keeps the
+// descriptors of the notices that hold watches (the listings' and each watched image's) and
+// nothing else, so no lock, image or output of the process stays in use once the process has
+// gone; without a watch no child is made.
 #include "platform/dos/change_notices.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/zeb/image_watch.h"
 #include "support/temp_directory.h"
 
 namespace zebsh::platform {
@@ -67,7 +69,7 @@ TEST_F(ChangeNoticesEnd, ChildKeepsOnlyTheNotices) {
   ChangeNotices notices;
   ASSERT_GE(notices.watch(root_.string()), 0);
   UniqueFd lock = lockedFile();
-  notices.retireInBackground();
+  retireWatchesInBackground();
 
   const std::vector<pid_t> made = children();
   ASSERT_EQ(made.size(), 1u);
@@ -78,9 +80,32 @@ TEST_F(ChangeNoticesEnd, ChildKeepsOnlyTheNotices) {
   EXPECT_EQ(flock(other.get(), LOCK_EX | LOCK_NB), 0);
 }
 
+TEST_F(ChangeNoticesEnd, ChildKeepsTheNoticesOfAWatchedImageToo) {
+  ChangeNotices notices;
+  ASSERT_GE(notices.watch(root_.string()), 0);
+  ImageWatch image((root_ / "image").string());
+  for (int look = 0; look <= looksBeforeWatching && !image.watching(); ++look) image.prepareLook();
+  ASSERT_TRUE(image.watching());
+  retireWatchesInBackground();
+
+  const std::vector<pid_t> made = children();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(descriptorsOf(made.front()),
+            (std::vector<std::string>{"anon_inode:inotify", "anon_inode:inotify"}));
+}
+
 TEST_F(ChangeNoticesEnd, NoChildWithoutAWatch) {
   ChangeNotices notices;
-  notices.retireInBackground();
+  retireWatchesInBackground();
+  EXPECT_TRUE(children().empty());
+}
+
+TEST_F(ChangeNoticesEnd, NoChildForNoticesThatAreGone) {
+  {
+    ChangeNotices notices;
+    ASSERT_GE(notices.watch(root_.string()), 0);
+  }
+  retireWatchesInBackground();
   EXPECT_TRUE(children().empty());
 }
 
