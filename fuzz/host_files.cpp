@@ -114,7 +114,8 @@ uint8_t HostFilesHost::readKeyWithBreak() {
 // standard output as the platform echoes a redirected line.
 void HostFilesHost::bufferedInput(uint8_t* buffer) {
   if (!inputRedirected()) return FakeHost::bufferedInput(buffer);
-  const std::size_t room = buffer[0] == 0 ? 0 : buffer[0] - 1u;
+  if (buffer[0] == 0) return;
+  const std::size_t room = buffer[0] - 1u;
   std::string line;
   for (int byte; (byte = redirectedByte()) >= 0;) {
     if (byte == '\r') {
@@ -124,7 +125,6 @@ void HostFilesHost::bufferedInput(uint8_t* buffer) {
     }
     if (line.size() < room) line.push_back(static_cast<char>(byte));
   }
-  if (buffer[0] == 0) return;
   std::memcpy(buffer + 2, line.data(), line.size());
   buffer[1] = static_cast<uint8_t>(line.size());
   buffer[2 + line.size()] = '\r';
