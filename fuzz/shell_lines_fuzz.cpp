@@ -12,23 +12,25 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_host.h"
+#include "host_files.h"
 
 namespace {
 
+using zebsh::fuzzing::HostFilesHost;
 using zebsh::testing::FakeHost;
 
 constexpr std::size_t maximumLines = 48;
 constexpr int keysAfterTheEnd = 100;
 
-// The platform ends the shell when its input ends: at a line read, and after a hundred key reads
-// past the end (no key can come). The in-memory host answers "exit" and Abort instead, which a
-// command that asks until it gets a good answer (TIME, a yes/no question) would take for ever.
-class TypedInputHost : public FakeHost {
+// The platform ends the shell when its console input ends: at a line read, and after a hundred
+// key reads past the end (no key can come). The in-memory host answers "exit" and Abort instead,
+// which a command that asks until it gets a good answer (TIME, a yes/no question) would take for
+// ever. Reads of a redirected standard input take the file's bytes instead.
+class TypedInputHost : public HostFilesHost {
  public:
   void bufferedInput(uint8_t* buffer) override {
-    if (lines.empty()) terminate(0);
-    FakeHost::bufferedInput(buffer);
+    if (!inputRedirected() && lines.empty()) terminate(0);
+    HostFilesHost::bufferedInput(buffer);
   }
   // Only the device-error dialogue reads its key with echo: it takes the drawn answers.
   uint8_t readKeyEcho() override {
@@ -36,12 +38,14 @@ class TypedInputHost : public FakeHost {
     if (!answers.empty()) answers.erase(answers.begin());
     return static_cast<uint8_t>(answer);
   }
-  uint8_t readKeyNoBreak() override { return counted(FakeHost::readKeyNoBreak()); }
-  uint8_t readKeyWithBreak() override { return counted(FakeHost::readKeyWithBreak()); }
+  uint8_t readKeyNoBreak() override { return counted(HostFilesHost::readKeyNoBreak()); }
+  uint8_t readKeyWithBreak() override { return counted(HostFilesHost::readKeyWithBreak()); }
 
   std::string answers;
 
  private:
+  // Only the console's keys run out: a redirected input past its end answers Ctrl-Z without a
+  // limit, as on the platform, where a command that read on would hang as well.
   uint8_t counted(uint8_t key) {
     if (keysRanOut && ++keysPastTheEnd_ > keysAfterTheEnd) terminate(0);
     return key;
