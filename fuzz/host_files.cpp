@@ -73,6 +73,20 @@ uint8_t driveOfKey(const std::string& key) { return static_cast<uint8_t>(key[0] 
 
 std::string nameOfKey(const std::string& key) { return key.substr(3); }
 
+// Takes a drive prefix (into drive) and the root's backslash off text; the rest must be a name
+// in the root, as the drives have no subdirectories.
+int16_t takeDriveAndRoot(std::string& text, uint8_t& drive) {
+  if (text.size() >= 2 && text[1] == ':') {
+    const char letter = upper(text[0]);
+    if (letter < 'A' || letter > 'Z') return invalidDrive;
+    drive = static_cast<uint8_t>(letter - 'A');
+    text.erase(0, 2);
+  }
+  if (!text.empty() && (text[0] == '\\' || text[0] == '/')) text.erase(0, 1);
+  if (text.find_first_of("\\/") != std::string::npos) return pathNotFound;
+  return 0;
+}
+
 }  // namespace
 
 HostFilesHost::HostFilesHost() {
@@ -137,14 +151,7 @@ void HostFilesHost::bufferedInput(uint8_t* buffer) {
 int16_t HostFilesHost::keyOf(const char* path, std::string& key) const {
   std::string text(path);
   uint8_t drive = currentDrive;
-  if (text.size() >= 2 && text[1] == ':') {
-    const char letter = upper(text[0]);
-    if (letter < 'A' || letter > 'Z') return invalidDrive;
-    drive = static_cast<uint8_t>(letter - 'A');
-    text.erase(0, 2);
-  }
-  if (!text.empty() && (text[0] == '\\' || text[0] == '/')) text.erase(0, 1);
-  if (text.find_first_of("\\/") != std::string::npos) return pathNotFound;  // no subdirectories
+  if (const int16_t error = takeDriveAndRoot(text, drive); error != 0) return error;
   const std::size_t dot = text.find('.');
   std::string base = text.substr(0, dot);
   std::string extension = dot == std::string::npos ? "" : text.substr(dot + 1);
@@ -350,14 +357,7 @@ int16_t HostFilesHost::findFirst(const char* pattern, uint16_t attributeBits) {
   if (transferAddress == nullptr) return fileNotFound;
   std::string text(pattern);
   uint8_t drive = currentDrive;
-  if (text.size() >= 2 && text[1] == ':') {
-    const char letter = upper(text[0]);
-    if (letter < 'A' || letter > 'Z') return invalidDrive;
-    drive = static_cast<uint8_t>(letter - 'A');
-    text.erase(0, 2);
-  }
-  if (!text.empty() && (text[0] == '\\' || text[0] == '/')) text.erase(0, 1);
-  if (text.find_first_of("\\/") != std::string::npos) return pathNotFound;
+  if (const int16_t error = takeDriveAndRoot(text, drive); error != 0) return error;
   if (text.empty() || text == ".") text = "*.*";
   if (attributeBits == attrVolume) return fileNotFound;  // the drives have no label
   uint8_t* record = transferAddress;

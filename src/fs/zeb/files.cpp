@@ -202,15 +202,7 @@ void startFile(ZebOpenFile& file, const ZebDrive& d, const uint8_t* name, int16_
   file.extentHeld = -1;
   file.size = 0;
   file.position = 0;
-  file.stampGiven = false;
-  file.changed = false;
-  file.entryPlaceNeeded = false;
-  file.entryNew = false;
-  file.created = false;
-  file.failed = false;
-  file.mediumChanged = false;
-  file.openedSize = 0;
-  file.ownLastBlock = 0;
+  file.clearProgress();
   // No byte past the drive's block size is ever read or written for this file.
   std::memset(file.data.bytes, 0, d.blockSize());
   file.data.forget();

@@ -36,6 +36,13 @@ struct ZebOpenFile {
   uint16_t ownLastBlock = 0;      // the block at the file's end on the disk (partial, or empty)
   BlockBuffer data;               // the block being read, or the partial block being written
   AllocationVector allocation;    // the writer's picture of the blocks in use on its drive
+
+  // Nothing given, written, taken or failed yet: the state of a file just opened.
+  void clearProgress() {
+    stampGiven = changed = entryPlaceNeeded = entryNew = created = failed = mediumChanged = false;
+    openedSize = 0;
+    ownLastBlock = 0;
+  }
 };
 
 // Where a byte position lies: logical extent, slot of the block map, offset in the block.

@@ -66,15 +66,8 @@ FileHandle takeUpZebReader(const void* owner, bool (*stillZebMedium)(uint16_t dr
   file.size = kept.size;
   file.position = kept.position;
   file.stamp = kept.stamp;
-  file.stampGiven = false;
-  file.changed = false;
-  file.entryPlaceNeeded = false;
-  file.entryNew = false;
-  file.created = false;
-  file.failed = false;
-  file.mediumChanged = false;
+  file.clearProgress();
   file.openedSize = kept.openedSize;
-  file.ownLastBlock = 0;
   return zebFileHandle;
 }
 
