@@ -114,7 +114,9 @@ std::string readOptions(int argc, const char* const* argv, CommandLine& line, Op
   app.add_option("--env-size", environmentSize,
                  "size of the environment block (default 512; without --env it is empty)")
       ->type_name("BYTES")
-      ->check(CLI::Range(16, 32768));
+      // The option's text gives the range; the check's own description would join the value's
+      // name in help and in messages.
+      ->check(CLI::Range(16, 32768).description(""));
   app.add_option("--country", country, "date and time formats: dk (default), us or iso")->type_name("NAME");
   auto* switchOption =
       app.add_option("--switchchar", switchChar, "the switch character (default /)")->type_name("C");
@@ -153,10 +155,10 @@ std::string readOptions(int argc, const char* const* argv, CommandLine& line, Op
   app.add_option("--check", line.imageToCheck, "report on a ZEB image (format, files, faults) and end")
       ->type_name("IMAGE[,...]")
       ->excludes(make);
-  arrangeHelp(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    arrangeHelp(app);  // only help needs it, and it costs more than the parse
     line.text = app.help();
     return {};
   } catch (const CLI::CallForVersion&) {
