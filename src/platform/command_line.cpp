@@ -1,6 +1,7 @@
 #include "platform/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/base/calendar.h"
@@ -81,16 +82,24 @@ std::string parseNumber(const std::string& text, unsigned long max, int base, un
   return {};
 }
 
-}  // namespace
-
-std::string parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
-  CLI::App app("", "zebsh");
-  app.prefix_command();
-  app.set_version_flag("--version", "zebsh 0.1 (Tarvex release 6.0)");
+// What the options gave, before it is checked and turned into the configuration.
+struct OptionValues {
   std::vector<std::string> drives, zebs, environment;
   std::string current, country, switchChar, clock, edition, release, returnCode;
   uint32_t environmentSize = 0;
   bool formats = false;
+  bool switchGiven = false;
+  bool hostDirGiven = false;
+  std::vector<std::string> rest;  // the words after the options
+};
+
+// Reads the options into values and line; help and version leave their text in line.text.
+std::string readOptions(int argc, const char* const* argv, CommandLine& line, OptionValues& values) {
+  CLI::App app("", "zebsh");
+  app.prefix_command();
+  app.set_version_flag("--version", "zebsh 0.1 (Tarvex release 6.0)");
+  auto& [drives, zebs, environment, current, country, switchChar, clock, edition, release, returnCode,
+         environmentSize, formats, switchGiven, hostDirGiven, rest] = values;
   app.add_option("--drive", drives,
                  "DOS drive X on a host directory; label= gives its volume label, ro makes it read-only")
       ->type_name("X=DIR[,label=NAME][,ro]")
@@ -105,7 +114,9 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   app.add_option("--env-size", environmentSize,
                  "size of the environment block (default 512; without --env it is empty)")
       ->type_name("BYTES")
-      ->check(CLI::Range(16, 32768));
+      // The option's text gives the range; the check's own description would join the value's
+      // name in help and in messages.
+      ->check(CLI::Range(16, 32768).description(""));
   app.add_option("--country", country, "date and time formats: dk (default), us or iso")->type_name("NAME");
   auto* switchOption =
       app.add_option("--switchchar", switchChar, "the switch character (default /)")->type_name("C");
@@ -144,10 +155,10 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   app.add_option("--check", line.imageToCheck, "report on a ZEB image (format, files, faults) and end")
       ->type_name("IMAGE[,...]")
       ->excludes(make);
-  arrangeHelp(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    arrangeHelp(app);  // only help needs it, and it costs more than the parse
     line.text = app.help();
     return {};
   } catch (const CLI::CallForVersion&) {
@@ -156,6 +167,16 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
   } catch (const CLI::ParseError& e) {
     return e.what();
   }
+  switchGiven = switchOption->count() != 0;
+  hostDirGiven = hostDirOption->count() != 0;
+  rest = app.remaining();
+  return {};
+}
+
+// Checks what the options gave and fills the configuration and the tail from it.
+std::string applyOptions(const OptionValues& values, CommandLine& line) {
+  const auto& [drives, zebs, environment, current, country, switchChar, clock, edition, release, returnCode,
+               environmentSize, formats, switchGiven, hostDirGiven, rest] = values;
   if (formats) {
     line.text = formatListText();
     return {};
@@ -216,13 +237,13 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
            " bytes";
   if (!country.empty() && !applyCountry(config, country))
     return "--country wants dk, us or iso, not '" + country + "'";
-  if (switchOption->count() != 0) {
+  if (switchGiven) {
     const auto c = static_cast<unsigned char>(switchChar.empty() ? 0 : switchChar[0]);
     if (switchChar.size() != 1 || c <= 0x20 || c >= 0x7F)
       return "--switchchar wants one printable character, not '" + switchChar + "'";
     config.switchChar = switchChar[0];
   }
-  if (hostDirOption->count() != 0) {
+  if (hostDirGiven) {
     if (config.queueDirectory.empty()) return "--host-dir wants a directory, not ''";
     if (auto message = checkHostDirectory(config.queueDirectory); !message.empty()) return message;
   }
@@ -255,7 +276,6 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
       return message;
     config.lastReturnCode = static_cast<uint16_t>(value);
   }
-  const std::vector<std::string> rest = app.remaining();
   // The tail starts at the first word that is no option; an unknown option before it is an
   // error (a tail that starts with "-" follows "--").
   if (!rest.empty() && rest.front().size() > 1 && rest.front()[0] == '-' && rest.front() != "--") {
@@ -267,6 +287,21 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& lin
     line.tail += rest[i];
   }
   return {};
+}
+
+}  // namespace
+
+std::string parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
+  OptionValues values;
+  // The options end at the first word that is none, so a line that starts with the tail has no
+  // options at all: it needs no parser built for it (most of the cost of a short run's start).
+  if (argc < 2 || (argv[1][0] != '-' && argv[1][0] != '\0')) {
+    values.rest.assign(argv + std::min(argc, 1), argv + argc);
+  } else {
+    if (auto message = readOptions(argc, argv, line, values); !message.empty()) return message;
+    if (!line.text.empty()) return {};
+  }
+  return applyOptions(values, line);
 }
 
 }  // namespace zebsh::platform

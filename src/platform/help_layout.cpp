@@ -81,17 +81,7 @@ class HelpLayout : public CLI::Formatter {
 }  // namespace
 
 void arrangeHelp(CLI::App& app) {
-  for (CLI::Option* option : app.get_options()) {
-    option->group(groupOf(*option));
-    // A check would add its range to the value's name; the option's text gives the range.
-    for (int i = 0;; ++i) {
-      try {
-        option->get_validator(i)->description("");
-      } catch (const CLI::OptionNotFound&) {
-        break;
-      }
-    }
-  }
+  for (CLI::Option* option : app.get_options()) option->group(groupOf(*option));
   app.formatter(std::make_shared<HelpLayout>());
 }
 

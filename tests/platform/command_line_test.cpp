@@ -95,6 +95,29 @@ TEST(CommandLine, DoubleDashStartsTheTail) {
   EXPECT_EQ(twice.tail, "-- x") << "only the first \"--\" ends the options";
 }
 
+// A line that starts with its tail has no options: words after it that look like options, help
+// and version included, belong to the tail, and everything else keeps its default.
+TEST(CommandLine, ALineThatStartsWithTheTailHasNoOptions) {
+  const CommandLine defaults;
+  const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+      {{}, ""},
+      {{"/C", "ver"}, "/C ver"},
+      {{"/C", "echo", "--version", "--drive", "x", "--help"}, "/C echo --version --drive x --help"},
+      {{"dir", "--", "-", "--"}, "dir -- - --"},
+  };
+  for (const auto& [args, tail] : cases) {
+    CommandLine line;
+    ASSERT_EQ(parse(args, line), "") << tail;
+    EXPECT_EQ(line.tail, tail);
+    EXPECT_EQ(line.text, "") << tail;
+    EXPECT_TRUE(line.config.dosDrives.empty() && line.config.zebDrives.empty()) << tail;
+    EXPECT_EQ(line.config.queueDirectory, defaults.config.queueDirectory) << tail;
+    EXPECT_EQ(line.config.switchChar, defaults.config.switchChar) << tail;
+    EXPECT_TRUE(line.config.defaultEnvironment) << tail;
+    EXPECT_FALSE(line.currentGiven || line.clockGiven || line.errorExit) << tail;
+  }
+}
+
 TEST(CommandLine, BadOptionsGetAMessage) {
   const std::vector<std::vector<const char*>> bad = {
       {"--drive", "c"},

@@ -101,7 +101,11 @@ void forgetUnwritten(const ZebDrive& d, uint16_t block) {
 
 }  // namespace
 
-BlockBuffer::BlockBuffer() : next_(allBuffers) { allBuffers = this; }
+void BlockBuffer::join() {
+  next_ = allBuffers;
+  allBuffers = this;
+  listed_ = true;
+}
 
 BlockBuffer::~BlockBuffer() {
   for (BlockBuffer** link = &allBuffers; *link != nullptr; link = &(*link)->next_) {

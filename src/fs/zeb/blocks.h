@@ -15,13 +15,16 @@ namespace zebsh {
 // marker never names stale content.
 class BlockBuffer {
  public:
-  BlockBuffer();
+  // Nothing to run at construction: a buffer in static storage starts zeroed without its 16 KiB
+  // being written (or even touched) at start, and joins the list only when it first holds a block.
+  constexpr BlockBuffer() = default;
   ~BlockBuffer();
   BlockBuffer(const BlockBuffer&) = delete;
   BlockBuffer& operator=(const BlockBuffer&) = delete;
 
   bool holds(uint16_t drive, uint16_t block) const { return valid_ && drive_ == drive && block_ == block; }
   void setHeld(uint16_t drive, uint16_t block) {
+    if (!listed_) join();
     valid_ = true;
     readIgnored_ = false;
     drive_ = drive;
@@ -43,6 +46,10 @@ class BlockBuffer {
  private:
   friend void forgetBlock(uint16_t drive, uint16_t block, const BlockBuffer* except);
   friend void forgetAllBlocks();
+  // Puts the buffer on the list that forgetBlock and forgetAllBlocks go through; one that never
+  // held a block has nothing they could forget.
+  void join();
+  bool listed_ = false;
   bool valid_ = false;
   bool readIgnored_ = false;
   ErrorCode ignoredError_ = 0;

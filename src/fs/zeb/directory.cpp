@@ -9,7 +9,7 @@
 namespace zebsh {
 
 BlockBuffer& directoryBuffer() {
-  static BlockBuffer buffer;
+  static constinit BlockBuffer buffer;
   return buffer;
 }
 

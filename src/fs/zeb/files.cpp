@@ -20,8 +20,9 @@ namespace {
 constexpr int32_t extentsNumbered = 512;
 constexpr int32_t largestFile = extentsNumbered * logicalExtentSize;
 
-ZebOpenFile reader;
-ZebOpenFile writer;
+// Built at compile time, so the two buffers cost nothing until a file is opened.
+constinit ZebOpenFile reader;
+constinit ZebOpenFile writer;
 
 ZebOpenFile* fileOf(FileHandle handle) {
   if (handle == zebFileHandle) return &reader;
