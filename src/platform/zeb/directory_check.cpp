@@ -1,7 +1,8 @@
 #include "platform/zeb/directory_check.h"
 
 #include <algorithm>
-#include <tuple>
+#include <bit>
+#include <cstdint>
 
 #include "platform/zeb/sector_layout.h"
 
@@ -47,9 +48,36 @@ std::string hex(uint8_t byte) {
   return std::string{digits[byte >> 4], digits[byte & 15]} + "h";
 }
 
+// The first entry of each key, in an open-addressed table of entry numbers: the key is read
+// from the directory's bytes, so a table of a directory's entries costs four bytes a slot.
+class FirstEntries {
+ public:
+  explicit FirstEntries(uint32_t entries) : slots_(std::bit_ceil(std::size_t{entries} * 2 + 2), none) {}
+
+  // The entry that first held the key of `index`; `index` itself when none did before it.
+  template <typename Hash, typename Same>
+  uint32_t first(uint32_t index, Hash hash, Same same) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash(index) & mask;; slot = (slot + 1) & mask) {
+      if (slots_[slot] == none) return slots_[slot] = index;
+      if (same(slots_[slot], index)) return slots_[slot];
+    }
+  }
+
+ private:
+  static constexpr uint32_t none = UINT32_MAX;
+  std::vector<uint32_t> slots_;
+};
+
 class Examination {
  public:
-  Examination(const ZebGeometry& g, DirectoryReading& reading) : g_(g), r_(reading) {}
+  Examination(const std::vector<uint8_t>& directory, const ZebGeometry& g, DirectoryReading& reading)
+      : g_(g),
+        r_(reading),
+        directory_(directory.data()),
+        groups_(static_cast<uint32_t>(directory.size() / entryBytes)),
+        attributes_(static_cast<uint32_t>(directory.size() / entryBytes)),
+        owners_(std::size_t{g.highestBlock()} + 1, noOwner) {}
 
   void entry(uint32_t index, const uint8_t* e, std::size_t placeInRecord) {
     const uint8_t user = e[0];
@@ -89,40 +117,63 @@ class Examination {
   }
 
  private:
-  struct Owner {
-    uint32_t entry;
-    std::string who;
-  };
+  static constexpr uint32_t noOwner = UINT32_MAX;
 
   void add(uint32_t index, std::string text, bool againstGeometry = true) {
     r_.findings.push_back({index, std::move(text), againstGeometry});
   }
 
+  const uint8_t* at(uint32_t index) const { return directory_ + std::size_t{index} * entryBytes; }
+
+  // How a finding names a file entry; built only for a finding.
+  std::string who(uint32_t index) const {
+    const uint8_t* e = at(index);
+    return "entry " + std::to_string(index) + " (" + shownName(e) + ", user " + std::to_string(e[0]) + ")";
+  }
+
+  // User and name without the attribute bits: the file the entry belongs to.
+  uint64_t fileHash(uint32_t index) const {
+    const uint8_t* e = at(index);
+    uint64_t h = 14695981039346656037u ^ e[0];
+    for (int i = 1; i <= 11; ++i) h = (h * 1099511628211u) ^ (e[i] & 0x7F);
+    return h * 1099511628211u;
+  }
+
+  bool sameFile(uint32_t a, uint32_t b) const {
+    const uint8_t* x = at(a);
+    const uint8_t* y = at(b);
+    if (x[0] != y[0]) return false;
+    for (int i = 1; i <= 11; ++i)
+      if ((x[i] & 0x7F) != (y[i] & 0x7F)) return false;
+    return true;
+  }
+
+  // Only file entries with an extent in either layout enter the group table.
+  uint32_t group(uint32_t index) const { return uint32_t(entryExtent(at(index))) / (g_.extentMask() + 1u); }
+
   void file(uint32_t index, const uint8_t* e) {
     const uint8_t user = e[0];
     const std::string name = shownName(e);
-    const std::string who =
-        "entry " + std::to_string(index) + " (" + name + ", user " + std::to_string(user) + ")";
     const int32_t extent = entryExtent(e);
     if (extent < 0) {
-      add(index, who + ": extent bytes " + hex(e[12]) + " and " + hex(e[14]) + " fit neither layout");
+      add(index, who(index) + ": extent bytes " + hex(e[12]) + " and " + hex(e[14]) + " fit neither layout");
       return;
     }
     const uint64_t dataBytes = uint64_t{g_.highestBlock() + 1u - g_.directoryBlocks()} * g_.blockSize;
     bool countsFit = true;
     if (uint64_t(extent) * logicalExtentBytes > dataBytes) {
-      add(index, who + ": extent " + std::to_string(extent) + " lies past the end of the medium");
+      add(index, who(index) + ": extent " + std::to_string(extent) + " lies past the end of the medium");
       countsFit = false;
     }
     if (e[13] > fullCount) {
-      add(index, who + ": byte count " + std::to_string(e[13]) + " is over 128");
+      add(index, who(index) + ": byte count " + std::to_string(e[13]) + " is over 128");
       countsFit = false;
     }
     if (e[15] > fullCount) {
-      add(index, who + ": record count " + std::to_string(e[15]) + " is over 128");
+      add(index, who(index) + ": record count " + std::to_string(e[15]) + " is over 128");
       countsFit = false;
     }
-    const uint32_t named = blocks(index, e, who);
+    const uint32_t named = blocks(index, e);
     const uint32_t mask = g_.extentMask();
     if (countsFit) {
       const uint64_t recordBytesUsed = (uint64_t(uint32_t(extent) & mask) * fullCount + e[15]) * recordBytes;
@@ -130,24 +181,23 @@ class Examination {
       // The layer's old writer took one more, empty block after a file that ends on a block.
       const uint64_t allowed = needed + (recordBytesUsed % g_.blockSize == 0 ? 1 : 0);
       if (named > allowed)
-        add(index, who + ": holds " + std::to_string(named) + " blocks, its " +
+        add(index, who(index) + ": holds " + std::to_string(named) + " blocks, its " +
                        std::to_string(recordBytesUsed / recordBytes) + " records need " +
                        std::to_string(needed));
     }
-    const std::string key(reinterpret_cast<const char*>(e + 1), 11);
-    std::string plain = key;
-    for (char& c : plain) c = static_cast<char>(c & 0x7F);
-    const uint32_t group = uint32_t(extent) / (mask + 1);
-    const auto [place, fresh] = groups_.try_emplace(std::make_tuple(user, plain, group), Owner{index, who});
-    if (!fresh)
-      add(index, who + " and " + place->second.who + " hold the same extent group " + std::to_string(group) +
-                     " of the file");
-    const auto [first, isFirst] =
-        attributes_.try_emplace(std::make_pair(user, plain), attributeBits(e), index);
-    if (!isFirst && first->second.first != attributeBits(e))
+    const uint32_t groupNumber = uint32_t(extent) / (mask + 1);
+    const uint32_t groupOwner = groups_.first(
+        index, [&](uint32_t i) { return fileHash(i) ^ group(i); },
+        [&](uint32_t a, uint32_t b) { return sameFile(a, b) && group(a) == group(b); });
+    if (groupOwner != index)
+      add(index, who(index) + " and " + who(groupOwner) + " hold the same extent group " +
+                     std::to_string(groupNumber) + " of the file");
+    const uint32_t firstOfFile = attributes_.first(
+        index, [&](uint32_t i) { return fileHash(i); },
+        [&](uint32_t a, uint32_t b) { return sameFile(a, b); });
+    if (firstOfFile != index && attributeBits(at(firstOfFile)) != attributeBits(e))
       add(index,
-          who + " and entry " + std::to_string(first->second.second) +
-              " of the file have different attributes",
+          who(index) + " and entry " + std::to_string(firstOfFile) + " of the file have different attributes",
           false);
     DirectoryFileSummary& summary = r_.files[{user, name}];
     ++summary.entries;
@@ -159,7 +209,7 @@ class Examination {
   }
 
   // Checks the entry's block numbers and counts them.
-  uint32_t blocks(uint32_t index, const uint8_t* e, const std::string& who) {
+  uint32_t blocks(uint32_t index, const uint8_t* e) {
     const bool wide = g_.wideBlockMap();
     uint32_t named = 0;
     for (std::size_t i = 16; i < entryBytes; i += wide ? 2 : 1) {
@@ -167,16 +217,16 @@ class Examination {
       if (block == 0) continue;
       ++named;
       if (block < g_.directoryBlocks()) {
-        add(index, who + ": names block " + std::to_string(block) + ", which holds the directory");
+        add(index, who(index) + ": names block " + std::to_string(block) + ", which holds the directory");
       } else if (block > g_.highestBlock()) {
-        add(index, who + ": names block " + std::to_string(block) + ", past the medium's last block " +
+        add(index, who(index) + ": names block " + std::to_string(block) + ", past the medium's last block " +
                        std::to_string(g_.highestBlock()));
+      } else if (owners_[block] != noOwner) {
+        add(index,
+            who(index) + ": block " + std::to_string(block) + " is also named by " + who(owners_[block]));
       } else {
-        const auto [owner, fresh] = owners_.try_emplace(block, Owner{index, who});
-        if (!fresh)
-          add(index, who + ": block " + std::to_string(block) + " is also named by " + owner->second.who);
-        else
-          r_.blocks.push_back(block);
+        owners_[block] = index;
+        r_.blocks.push_back(block);
       }
     }
     return named;
@@ -184,10 +234,11 @@ class Examination {
 
   const ZebGeometry& g_;
   DirectoryReading& r_;
+  const uint8_t* directory_;
   uint32_t stampEntries_ = 0;
-  std::map<uint16_t, Owner> owners_;
-  std::map<std::tuple<uint8_t, std::string, uint32_t>, Owner> groups_;
-  std::map<std::pair<uint8_t, std::string>, std::pair<uint16_t, uint32_t>> attributes_;
+  FirstEntries groups_;           // by user, name and extent group
+  FirstEntries attributes_;       // by user and name: the entry whose attributes the others must have
+  std::vector<uint32_t> owners_;  // by data block: the entry that names it first
 };
 
 }  // namespace
@@ -207,7 +258,7 @@ int32_t entryExtent(const uint8_t* entry) {
 
 DirectoryReading examineDirectory(const std::vector<uint8_t>& directory, const ZebGeometry& g) {
   DirectoryReading reading;
-  Examination examination(g, reading);
+  Examination examination(directory, g, reading);
   const uint32_t entries = static_cast<uint32_t>(directory.size() / entryBytes);
   for (uint32_t i = 0; i < entries; ++i)
     examination.entry(i, directory.data() + std::size_t{i} * entryBytes, i * entryBytes % recordBytes);
