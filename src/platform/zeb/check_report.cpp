@@ -82,7 +82,7 @@ int checkImage(const std::string& argument, std::string& out) {
       if (trial.sizeFits && !trial.failure.empty())
         out += "  not " + trial.geometry.name + ": " + trial.failure + "\n";
   }
-  const DirectoryReading reading = readDirectory(file, g);
+  const DirectoryReading reading = readDirectory(file, g, FileSummaries::made);
   if (!reading.readable) {
     out += "Its directory cannot be read\n";
     return checkInconsistent;

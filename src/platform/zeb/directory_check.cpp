@@ -71,9 +71,11 @@ class FirstEntries {
 
 class Examination {
  public:
-  Examination(const std::vector<uint8_t>& directory, const ZebGeometry& g, DirectoryReading& reading)
+  Examination(const std::vector<uint8_t>& directory, const ZebGeometry& g, DirectoryReading& reading,
+              bool summarise)
       : g_(g),
         r_(reading),
+        summarise_(summarise),
         directory_(directory.data()),
         groups_(static_cast<uint32_t>(directory.size() / entryBytes)),
         attributes_(static_cast<uint32_t>(directory.size() / entryBytes)),
@@ -153,7 +155,6 @@ class Examination {
 
   void file(uint32_t index, const uint8_t* e) {
     const uint8_t user = e[0];
-    const std::string name = shownName(e);
     const int32_t extent = entryExtent(e);
     if (extent < 0) {
       add(index, who(index) + ": extent bytes " + hex(e[12]) + " and " + hex(e[14]) + " fit neither layout");
@@ -199,7 +200,8 @@ class Examination {
       add(index,
           who(index) + " and entry " + std::to_string(firstOfFile) + " of the file have different attributes",
           false);
-    DirectoryFileSummary& summary = r_.files[{user, name}];
+    if (!summarise_) return;
+    DirectoryFileSummary& summary = r_.files[{user, shownName(e)}];
     ++summary.entries;
     if (countsFit) {
       uint64_t bytes = uint64_t(extent) * logicalExtentBytes + uint64_t{e[15]} * recordBytes;
@@ -234,6 +236,7 @@ class Examination {
 
   const ZebGeometry& g_;
   DirectoryReading& r_;
+  bool summarise_;  // the files' summaries are made
   const uint8_t* directory_;
   uint32_t stampEntries_ = 0;
   FirstEntries groups_;           // by user, name and extent group
@@ -256,9 +259,10 @@ int32_t entryExtent(const uint8_t* entry) {
   return entry[14] == 0 ? entry[12] : -1;
 }
 
-DirectoryReading examineDirectory(const std::vector<uint8_t>& directory, const ZebGeometry& g) {
+DirectoryReading examineDirectory(const std::vector<uint8_t>& directory, const ZebGeometry& g,
+                                  FileSummaries summaries) {
   DirectoryReading reading;
-  Examination examination(directory, g, reading);
+  Examination examination(directory, g, reading, summaries == FileSummaries::made);
   const uint32_t entries = static_cast<uint32_t>(directory.size() / entryBytes);
   for (uint32_t i = 0; i < entries; ++i)
     examination.entry(i, directory.data() + std::size_t{i} * entryBytes, i * entryBytes % recordBytes);
@@ -266,7 +270,7 @@ DirectoryReading examineDirectory(const std::vector<uint8_t>& directory, const Z
   return reading;
 }
 
-DirectoryReading readDirectory(const ImageFile& file, const ZebGeometry& g) {
+DirectoryReading readDirectory(const ImageFile& file, const ZebGeometry& g, FileSummaries summaries) {
   const std::vector<uint8_t> skew = g.skewTable();
   std::vector<uint8_t> directory(std::size_t{g.directoryBlocks()} * g.blockSize, formattedByte);
   for (uint32_t b = 0; b < g.directoryBlocks(); ++b) {
@@ -283,7 +287,7 @@ DirectoryReading readDirectory(const ImageFile& file, const ZebGeometry& g) {
       }
     }
   }
-  return examineDirectory(directory, g);
+  return examineDirectory(directory, g, summaries);
 }
 
 }  // namespace zebsh::platform

@@ -32,8 +32,10 @@ struct DirectoryReading {
   std::vector<DirectoryFinding> findings;
   std::string label;  // the label's 11 name bytes as shown, empty when there is none
   bool stamps = false;
-  uint32_t usedEntries = 0;                                               // labels and file entries
-  std::map<std::pair<uint8_t, std::string>, DirectoryFileSummary> files;  // by user and shown name
+  uint32_t usedEntries = 0;  // labels and file entries
+  // By user and shown name; only when the files were asked for (a mount needs no more than the
+  // verdict, and a summary of thousands of files is most of what a reading costs).
+  std::map<std::pair<uint8_t, std::string>, DirectoryFileSummary> files;
   std::vector<uint16_t> blocks;  // every data block the entries name that lies inside the data area
 
   bool fitsGeometry() const;
@@ -45,11 +47,15 @@ struct DirectoryReading {
 // -1 when the two bytes fit neither layout.
 int32_t entryExtent(const uint8_t* entry);
 
+enum class FileSummaries : bool { left, made };
+
 // Examines the directory's bytes (directoryBlocks() x blockSize of them, in block order).
-DirectoryReading examineDirectory(const std::vector<uint8_t>& directory, const ZebGeometry& g);
+DirectoryReading examineDirectory(const std::vector<uint8_t>& directory, const ZebGeometry& g,
+                                  FileSummaries summaries = FileSummaries::left);
 
 // Reads the directory from the image through the skew (beyond the end of a short image the medium
 // reads as formatted) and examines it.
-DirectoryReading readDirectory(const ImageFile& file, const ZebGeometry& g);
+DirectoryReading readDirectory(const ImageFile& file, const ZebGeometry& g,
+                               FileSummaries summaries = FileSummaries::left);
 
 }  // namespace zebsh::platform

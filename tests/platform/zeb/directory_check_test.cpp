@@ -142,7 +142,7 @@ TEST(DirectoryCheck, BothExtentLayoutsReadAlike) {
       EXPECT_EQ(entryExtent(entry.data()), extent);
       entries.push_back(entry);
     }
-    const DirectoryReading reading = examineDirectory(directoryOf(g, entries), g);
+    const DirectoryReading reading = examineDirectory(directoryOf(g, entries), g, FileSummaries::made);
     EXPECT_TRUE(reading.findings.empty()) << reading.findings.front().text;
     ASSERT_EQ(reading.files.size(), 1u);
     EXPECT_EQ(reading.files.begin()->second.bytes, 600000u);
