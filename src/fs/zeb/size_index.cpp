@@ -18,6 +18,9 @@ namespace {
 struct Item {
   EntryKey key;
   SizeTotals totals;
+  // The entry's place in the directory: ties between extents of one file are settled in
+  // directory order, and an in-place sort needs it to keep that order.
+  uint16_t position = 0;
 };
 
 struct SizeIndex {
@@ -40,21 +43,23 @@ bool build(const ZebDrive& d, std::vector<Item>& items) {
     readZebBlock(d, block, directoryBuffer());
     for (uint16_t offset = 0; offset < size; offset = static_cast<uint16_t>(offset + entrySize)) {
       const uint8_t* entry = directoryBuffer().bytes + offset;
-      Item item{entryKeyOf(entry[entryUser], entry + entryName), {}};
+      Item item{entryKeyOf(entry[entryUser], entry + entryName), {}, static_cast<uint16_t>(entries.size())};
       item.totals.add(entry, d);
       entries.push_back(item);
     }
   }
-  // The entries of one file side by side, still in directory order, then merged into one.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Item& a, const Item& b) { return a.key < b.key; });
-  std::vector<Item> merged;
+  // The entries of one file side by side, still in directory order, then merged into the first
+  // of them where they lie: neither the sort nor the merge needs a second copy of the directory.
+  std::sort(entries.begin(), entries.end(), [](const Item& a, const Item& b) {
+    return a.key != b.key ? a.key < b.key : a.position < b.position;
+  });
+  std::size_t kept = 0;
   for (const Item& item : entries) {
-    if (merged.empty() || merged.back().key != item.key) {
-      merged.push_back(item);
+    if (kept == 0 || entries[kept - 1].key != item.key) {
+      entries[kept++] = item;
       continue;
     }
-    SizeTotals& totals = merged.back().totals;
+    SizeTotals& totals = entries[kept - 1].totals;
     totals.blocks += item.totals.blocks;
     if (item.totals.lastExtent >= totals.lastExtent) {
       totals.lastExtent = item.totals.lastExtent;
@@ -62,7 +67,8 @@ bool build(const ZebDrive& d, std::vector<Item>& items) {
       totals.bytes = item.totals.bytes;
     }
   }
-  items = std::move(merged);
+  entries.resize(kept);
+  items = std::move(entries);
   return deviceErrorsReported() == errorsBefore;
 }
 
