@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 class ZebshProcess : public ::testing::Test {
  protected:
   ZebshProcess() : root_(zebsh::testing::makeTemporaryDirectory("zebsh-token")) {
@@ -46,10 +39,11 @@ class ZebshProcess : public ::testing::Test {
     return waitForOutput("(ZEB)");
   }
   bool waitForOutput(const std::string& text) const {
-    for (int i = 0; i < 100 && slurp(root_ / "first.out").find(text) == std::string::npos; ++i) {
+    for (int i = 0; i < 100 && zebsh::testing::readFile(root_ / "first.out").find(text) == std::string::npos;
+         ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return slurp(root_ / "first.out").find(text) != std::string::npos;
+    return zebsh::testing::readFile(root_ / "first.out").find(text) != std::string::npos;
   }
   int signalFirst(const char* signal) const {
     return std::system(
@@ -60,14 +54,14 @@ class ZebshProcess : public ::testing::Test {
     const std::string command = "cd '" + root_.string() + "' && " + zebsh() +
                                 " -- /C ver > second.out 2>&1 < /dev/null; echo $? > second.status";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    output = slurp(root_ / "second.out");
-    return std::stoi(slurp(root_ / "second.status"));
+    output = zebsh::testing::readFile(root_ / "second.out");
+    return std::stoi(zebsh::testing::readFile(root_ / "second.status"));
   }
   fs::path root_;
 };
 
 TEST_F(ZebshProcess, SecondProcessRefusedUntilTheFirstDies) {
-  ASSERT_TRUE(startWaiting()) << slurp(root_ / "first.out");
+  ASSERT_TRUE(startWaiting()) << zebsh::testing::readFile(root_ / "first.out");
   std::string output;
   EXPECT_EQ(second(output), 1);
   // Standard output keeps the message's bytes (no line end of the host's when it is no terminal);
@@ -84,9 +78,10 @@ TEST_F(ZebshProcess, SecondProcessRefusedUntilTheFirstDies) {
 }
 
 TEST_F(ZebshProcess, AnInterruptWhileReadingAPipeIsACtrlC) {
-  ASSERT_TRUE(startWaiting()) << slurp(root_ / "first.out");
+  ASSERT_TRUE(startWaiting()) << zebsh::testing::readFile(root_ / "first.out");
   ASSERT_EQ(signalFirst("INT"), 0);
-  EXPECT_TRUE(waitForOutput("(ZEB) 0C:\\>^C\r\n(ZEB) 0C:\\>")) << slurp(root_ / "first.out");
+  EXPECT_TRUE(waitForOutput("(ZEB) 0C:\\>^C\r\n(ZEB) 0C:\\>"))
+      << zebsh::testing::readFile(root_ / "first.out");
   EXPECT_EQ(signalFirst("0"), 0) << "the shell still runs";
 }
 

@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // Files anywhere below the directory (none when it is not there).
@@ -74,8 +67,8 @@ class ProcessLife : public ::testing::Test {
   int run(const std::string& line) {
     const std::string command = line + " > " + quoted(root_ / "out") + " 2> " + quoted(root_ / "err");
     const int status = std::system(command.c_str());
-    out = slurp(root_ / "out");
-    err = slurp(root_ / "err");
+    out = zebsh::testing::readFile(root_ / "out");
+    err = zebsh::testing::readFile(root_ / "err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // Starts a zebsh in the background that runs the line and then waits for input that never
@@ -118,14 +111,14 @@ TEST_P(ClosedStandardDescriptor, NeverReachesTheImage) {
   // A file whose line would run as a command if the shell read the image as its input.
   std::ofstream(root_ / "c" / "cmd.txt", std::ios::binary) << "\r\nmd c:\\injected\r\n";
   ASSERT_EQ(run(zebsh(drives + " /C copy cmd.txt a:") + " < /dev/null"), 0) << err;
-  const std::string before = slurp(image);
+  const std::string before = zebsh::testing::readFile(image);
   ASSERT_FALSE(before.empty());
 
   // With input closed the shell reads lines; with output or error closed it writes them.
   const std::string tail = fd == 0 ? "" : " /C dir a:";
   const std::string redirections = fd == 0 ? " 0<&-" : " < /dev/null " + std::to_string(fd) + ">&-";
   std::system((zebsh(drives + tail) + redirections).c_str());
-  EXPECT_EQ(slurp(image), before);
+  EXPECT_EQ(zebsh::testing::readFile(image), before);
   EXPECT_FALSE(fs::exists(root_ / "c" / "injected"));
 }
 
@@ -143,7 +136,8 @@ constexpr const char* readOnlyC = "--host-dir ../host --drive C=.,ro";
 TEST_F(ProcessLife, AKilledProcessLeavesPipeFilesTheNextStartClears) {
   startWaiting(readOnlyC, "type big.txt | more");
   const fs::path pipes = root_ / "host" / "pipes";
-  ASSERT_TRUE(eventually([&] { return filesBelow(pipes) == 1; })) << slurp(root_ / "first.out");
+  ASSERT_TRUE(eventually([&] { return filesBelow(pipes) == 1; }))
+      << zebsh::testing::readFile(root_ / "first.out");
   // A start beside a live process leaves its files alone (it waits for the console token).
   std::system((zebsh(readOnlyC + std::string(" /C ver")) + " < /dev/null > /dev/null 2>&1").c_str());
   EXPECT_EQ(filesBelow(pipes), 1u);
@@ -170,7 +164,8 @@ TEST_F(ProcessLife, APipeFileGoesWhenTheProcessEndsAtMoresPrompt) {
     for (const char* signal : {"TERM", "HUP"}) {
       SCOPED_TRACE(signal);
       startWaiting(options, "type c:big.txt | more");
-      ASSERT_TRUE(eventually([&] { return filesBelow(pipes) == 1; })) << slurp(root_ / "first.out");
+      ASSERT_TRUE(eventually([&] { return filesBelow(pipes) == 1; }))
+          << zebsh::testing::readFile(root_ / "first.out");
       signalFirst(signal);
       ASSERT_TRUE(eventually([&] { return !firstAlive(); }));
       EXPECT_EQ(entriesIn(pipes), 0u);
@@ -195,10 +190,10 @@ TEST_F(ProcessLife, TwoProcessesOnTheDefaultsRunSideBySide) {
   // The first waits at MORE's prompt, its pipe file in a host directory of its own.
   startWaiting(currentA, "type c:big.txt | more");
   ASSERT_TRUE(eventually([&] { return filesBelow(ownHostDirectories()) == 1; }))
-      << slurp(root_ / "first.out");
+      << zebsh::testing::readFile(root_ / "first.out");
   ASSERT_EQ(entriesIn(ownHostDirectories()), 1u);
   const fs::path image = root_ / "data" / "zebsh" / "a.img";
-  const std::string before = slurp(image);
+  const std::string before = zebsh::testing::readFile(image);
 
   // The second has a host of its own, and the first's disk read-only.
   EXPECT_EQ(run(zebsh("/C dir a:") + " < /dev/null"), 0) << out << err;
@@ -207,7 +202,7 @@ TEST_F(ProcessLife, TwoProcessesOnTheDefaultsRunSideBySide) {
             "zebsh: A: " + image.string() + " is mounted writable by another zebsh; here it is read-only\n");
   run(zebsh("/C 'echo x > a:x.txt'") + " < /dev/null");
   EXPECT_NE(out.find("Write protect error writing drive A"), std::string::npos) << out;
-  EXPECT_EQ(slurp(image), before);
+  EXPECT_EQ(zebsh::testing::readFile(image), before);
   // Given by name the image is refused as before.
   EXPECT_EQ(run(zebsh("--drive C=. --zeb A=" + quoted(image) + " /C ver") + " < /dev/null"), 2);
   EXPECT_NE(err.find("(give ,ro to read it)"), std::string::npos) << err;
@@ -227,7 +222,7 @@ TEST_F(ProcessLife, TwoProcessesOnTheDefaultsRunSideBySide) {
 }
 
 TEST_F(ProcessLife, TheQuickTourRunsWhileAnotherZebshRuns) {
-  std::istringstream readme(slurp(fs::path(ZEBSH_SOURCE_DIR) / "README.md"));
+  std::istringstream readme(zebsh::testing::readFile(fs::path(ZEBSH_SOURCE_DIR) / "README.md"));
   std::string script;
   bool inTour = false, inBlock = false;
   for (std::string line; std::getline(readme, line);) {
@@ -241,7 +236,8 @@ TEST_F(ProcessLife, TheQuickTourRunsWhileAnotherZebshRuns) {
   ASSERT_FALSE(script.empty());
   std::ofstream(root_ / "tour.sh") << script;
   startWaiting("", "ver");
-  ASSERT_TRUE(eventually([&] { return slurp(root_ / "first.out").find("(ZEB)") != std::string::npos; }));
+  ASSERT_TRUE(eventually(
+      [&] { return zebsh::testing::readFile(root_ / "first.out").find("(ZEB)") != std::string::npos; }));
   const std::string path = fs::path(ZEBSH_BINARY).parent_path().string();
   EXPECT_EQ(run(env() + "PATH='" + path + "':\"$PATH\" bash -e ../tour.sh < /dev/null"), 0) << out << err;
   EXPECT_NE(out.find("the file came back byte for byte"), std::string::npos) << out << err;

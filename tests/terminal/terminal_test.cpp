@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,13 +63,6 @@ std::string zebshCommand(const fs::path& root, const SessionOptions& options) {
          queues.string() + " " + extra;
 }
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // One shell in its own tmux server, so that nothing else on the machine is touched.
 class TerminalSession {
  public:
@@ -95,7 +90,8 @@ class TerminalSession {
       }
       EXPECT_TRUE(waitUntil([&] { return !zebshRunning(); })) << "zebsh did not end\n" << dump();
       for (const auto& entry : fs::directory_iterator(root_)) {
-        if (entry.path().filename().string().rfind("sanitizer", 0) == 0) ADD_FAILURE() << slurp(entry.path());
+        if (entry.path().filename().string().rfind("sanitizer", 0) == 0)
+          ADD_FAILURE() << zebsh::testing::readFile(entry.path());
       }
     }
     tmux("kill-server");
@@ -310,7 +306,8 @@ TEST(RealTerminal, TheEndOfFileMarkEightBitInputAndTheHistoryOfCommandLines) {
   first.keys("Enter F6 Enter");
   ASSERT_TRUE(first.waitFor(freshPrompts(2))) << first.dump();
   EXPECT_TRUE(lineShown("       1 Fil(er) kopieret")(first.screen())) << first.dump();
-  EXPECT_EQ(slurp(first.root() / "c" / "notes.txt"), "line \xC3\xA9 and \xC3\xB8\r\n\x1A") << first.dump();
+  EXPECT_EQ(zebsh::testing::readFile(first.root() / "c" / "notes.txt"), "line \xC3\xA9 and \xC3\xB8\r\n\x1A")
+      << first.dump();
 
   second.text("echo two");
   second.keys("Enter");
@@ -330,10 +327,10 @@ TEST(RealTerminal, TheEndOfFileMarkEightBitInputAndTheHistoryOfCommandLines) {
   first.text("by ctrl-d");
   first.keys("Enter C-d");
   ASSERT_TRUE(first.waitFor(freshPrompts(5))) << first.dump();
-  EXPECT_EQ(slurp(first.root() / "c" / "d.txt"), "by ctrl-d\r\n\x1A") << first.dump();
+  EXPECT_EQ(zebsh::testing::readFile(first.root() / "c" / "d.txt"), "by ctrl-d\r\n\x1A") << first.dump();
 
   std::vector<std::string> history;
-  std::istringstream file(slurp(shared / "zebsh" / "history"));
+  std::istringstream file(zebsh::testing::readFile(shared / "zebsh" / "history"));
   for (std::string line; std::getline(file, line);) history.push_back(line);
   EXPECT_EQ(history, (std::vector<std::string>{"copy con notes.txt", "echo two", "more",
                                                "echo \xC3\xA9t\xC3\xA9", "copy con d.txt"}));
@@ -473,7 +470,7 @@ TEST(RealTerminal, CtrlDInCopyConEndsItsLineBeforeTheCount) {
   ASSERT_TRUE(session.waitFor(lastLineIs("hej"))) << session.dump();
   session.keys("C-d");
   ASSERT_TRUE(session.waitFor(lineShown("       1 Fil(er) kopieret"))) << session.dump();
-  EXPECT_EQ(slurp(session.root() / "c" / "note.txt"), "hej\r\n\x1A");
+  EXPECT_EQ(zebsh::testing::readFile(session.root() / "c" / "note.txt"), "hej\r\n\x1A");
 }
 
 // A zebsh refused the console ends its message's line, says why and names --host-dir, so the

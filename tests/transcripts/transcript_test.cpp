@@ -25,13 +25,6 @@ struct Loaded {
 
 void PrintTo(const Loaded& loaded, std::ostream* out) { *out << loaded.c.file << ":" << loaded.c.line; }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::vector<Loaded> loadAll() {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(fs::path(ZEBSH_SOURCE_DIR) / "tests" / "golden")) {

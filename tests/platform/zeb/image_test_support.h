@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "platform/zeb/disk_image.h"
+#include "support/temp_directory.h"
 
 namespace zebsh::platform::testing {
+
+using zebsh::testing::readFile;
 
 class ImageDirectoryTest : public ::testing::Test {
  protected:
@@ -22,7 +25,6 @@ class ImageDirectoryTest : public ::testing::Test {
   std::filesystem::path directory_;
 };
 
-std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
 // The options of a writable drive on path with a named format.
