@@ -70,6 +70,9 @@ int runShell(ShellStart start, PlatformConfig config, const std::string& tail, c
     std::cerr << "zebsh: another zebsh holds the console of the host directory " << platform.queueDirectory()
               << "; give this one another with --host-dir DIR\n";
   }
+  // Before the platform goes, while its images' watches are still open: their retirement is
+  // then the child's, and closing them here is not the last reference the kernel waits on.
+  retireWatchesInBackground();
   return code;
 }
 
@@ -158,7 +161,6 @@ int runProgram(int argc, char** argv, ShellStart start) {
   }
   std::unique_ptr<Clock> clock = makeSystemClock(line.clockGiven ? &line.clockStart : nullptr);
   int code = runShell(start, std::move(config), line.tail, data + "/history", std::move(clock));
-  retireWatchesInBackground();
   // Codes other than 0 keep their meaning; a run that ended well but reported a failure is one.
   if (line.errorExit && code == 0 && host::failureNoted()) code = exitFailure;
   return code;
