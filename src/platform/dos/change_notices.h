@@ -6,11 +6,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <string>
 
+#include "platform/base/notice_queue.h"
 #include "platform/base/retired_watches.h"
 #include "platform/base/unique_fd.h"
 
@@ -48,26 +46,7 @@ class ChangeNotices {
   // could not be read): no listing can then be trusted.
   template <typename Take>
   bool drain(Take take) {
-    if (!fd_.valid()) return true;
-    alignas(inotify_event) char buffer[8192];
-    bool complete = true;
-    for (;;) {
-      const ssize_t got = read(fd_.get(), buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return complete && (got == 0 || errno == EAGAIN);
-      for (ssize_t at = 0; at < got;) {
-        inotify_event event{};
-        std::memcpy(&event, buffer + at, sizeof event);
-        const char* name = buffer + at + sizeof event;
-        if (event.mask & IN_Q_OVERFLOW) complete = false;
-        take(event, event.len > 0 ? std::string(name, strnlen(name, event.len)) : std::string());
-        at += static_cast<ssize_t>(sizeof event + event.len);
-      }
-      // The kernel hands out every queued notice that fits: room left for the longest one means
-      // the queue was empty, and a further read would only say so.
-      if (sizeof buffer - static_cast<std::size_t>(got) >= sizeof(inotify_event) + NAME_MAX + 1)
-        return complete;
-    }
+    return !fd_.valid() || drainNotices(fd_.get(), take);
   }
 
  private:

@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <utility>
 
+#include "platform/base/notice_queue.h"
 #include "platform/base/retired_watches.h"
 
 namespace zebsh::platform {
@@ -101,40 +100,29 @@ bool ImageWatch::prepareLook() {
 
 void ImageWatch::drain() {
   if (!notices_.valid()) return;
-  alignas(inotify_event) char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(notices_.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      // A queue that cannot be read tells nothing: every look is taken from now on.
-      if (got < 0 && errno != EAGAIN) noticed_ = true;
-      return;
-    }
-    for (ssize_t at = 0; at < got;) {
-      inotify_event event{};
-      std::memcpy(&event, buffer + at, sizeof event);
-      const char* name = buffer + at + sizeof event;
-      at += static_cast<ssize_t>(sizeof event + event.len);
-      if (event.mask & IN_Q_OVERFLOW) {
-        noticed_ = fileChanged_ = rewatchFile_ = true;
-      } else if (event.wd == fileWatch_) {
-        noticed_ = true;
-        if (event.mask & IN_MODIFY) fileChanged_ = true;
-        // A change of the link count, or the file moved or gone: the name may name another.
-        if (event.mask & (watchLost | IN_ATTRIB)) rewatchFile_ = true;
-        if (event.mask & IN_IGNORED) fileWatch_ = -1;
-      } else if (event.wd == folderWatch_) {
-        if (event.mask & watchLost) {
-          // The folder went or moved: the one at its path is watched at the next look.
-          noticed_ = rewatchFile_ = true;
-          if (!(event.mask & IN_IGNORED)) inotify_rm_watch(notices_.get(), folderWatch_);
-          folderWatch_ = -1;
-        } else if (event.len > 0 && name_ == std::string(name, strnlen(name, event.len))) {
-          noticed_ = rewatchFile_ = true;
+  const bool complete =
+      drainNotices(notices_.get(), [&](const inotify_event& event, const std::string& name) {
+        if (event.mask & IN_Q_OVERFLOW) {
+          noticed_ = fileChanged_ = rewatchFile_ = true;
+        } else if (event.wd == fileWatch_) {
+          noticed_ = true;
+          if (event.mask & IN_MODIFY) fileChanged_ = true;
+          // A change of the link count, or the file moved or gone: the name may name another.
+          if (event.mask & (watchLost | IN_ATTRIB)) rewatchFile_ = true;
+          if (event.mask & IN_IGNORED) fileWatch_ = -1;
+        } else if (event.wd == folderWatch_) {
+          if (event.mask & watchLost) {
+            // The folder went or moved: the one at its path is watched at the next look.
+            noticed_ = rewatchFile_ = true;
+            if (!(event.mask & IN_IGNORED)) inotify_rm_watch(notices_.get(), folderWatch_);
+            folderWatch_ = -1;
+          } else if (name == name_) {
+            noticed_ = rewatchFile_ = true;
+          }
         }
-      }
-    }
-  }
+      });
+  // A queue that cannot be read tells nothing: every look is taken from now on.
+  if (!complete) noticed_ = true;
 }
 
 }  // namespace zebsh::platform
