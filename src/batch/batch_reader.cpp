@@ -1,6 +1,7 @@
-// The batch reader: bytes of the current level's file through one 128-byte buffer (one seek and
-// one read per refill), split into lines at CR, Ctrl-Z and "|", with "%" references expanded as
-// the bytes arrive, so the line the cycle gets is never scanned again.
+// The batch reader: bytes of the current level's file through one 128-byte buffer (a read per
+// refill, and a seek only where a refill does not go on from the last), split into lines at CR,
+// Ctrl-Z and "|", with "%" references expanded as the bytes arrive, so the line the cycle gets
+// is never scanned again.
 #include "batch/batch_reader.h"
 
 #include <cstdio>
@@ -177,10 +178,15 @@ uint8_t readBatchChar() {
   const bool buffered = readCount > 0 && readStart <= level.position &&
                         level.position - readStart < static_cast<uint32_t>(readCount);
   if (!buffered) {
+    // The handle stands right after the stretch it last gave while the buffer holds it, so a
+    // refill that goes on from there needs no seek.
+    const bool follows = readCount > 0 && level.position == readStart + static_cast<uint32_t>(readCount);
+    // Empty while the refill runs: a read abandoned on the way leaves no stretch that seems valid.
+    readCount = 0;
     readStart = level.position;
     // A position past the end of a file that was shortened meanwhile reads as its end; a seek
     // or read that fails ends the file too.
-    const bool placed = fileSeek(level.handle, static_cast<int32_t>(level.position), 0) >= 0;
+    const bool placed = follows || fileSeek(level.handle, static_cast<int32_t>(level.position), 0) >= 0;
     const int32_t count = placed ? fileRead(level.handle, readBuffer, readBufferSize) : -1;
     readCount = static_cast<int16_t>(count > 0 ? count : 0);
     if (count <= 0) {

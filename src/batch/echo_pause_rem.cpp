@@ -45,8 +45,7 @@ void echoCommand(char* argument, char* rest) {
     printFormatted("ECHO er %s\r\n", shell.echoOn ? "on" : "off");
     return;
   }
-  printString(text);
-  printNewline();
+  printLine(text);
 }
 
 void pauseCommand(char*, char*) {

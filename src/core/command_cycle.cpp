@@ -25,8 +25,7 @@ void runOneCommand() {
   // Label lines, typed or produced by splitting, are read over without being echoed.
   while (commandLine[0] == ':') echo = readCommand(commandLine);
   if (echo != 0) {
-    printString(commandLine);
-    printNewline();
+    printLine(commandLine);
   }
   shell.newlineOwed = false;
   char* command = skipBlanks(commandLine);

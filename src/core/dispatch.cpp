@@ -30,8 +30,10 @@ void listCommands() {
 }
 
 const CommandEntry* findCommand(const char* word) {
+  // Every batch line comes through here: the first letter rules out most rows without a call.
   for (int row = 0; row < commandTableSize; ++row) {
-    if (std::strcmp(commandTable[row].name, word) == 0) return &commandTable[row];
+    const char* name = commandTable[row].name;
+    if (name[0] == word[0] && std::strcmp(name, word) == 0) return &commandTable[row];
   }
   return nullptr;
 }

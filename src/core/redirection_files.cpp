@@ -165,8 +165,7 @@ void finishZebOutput(const RedirectedHandle& record) {
   }
   if (zeb.close() < 0 || full) {
     host::noteFailure();
-    printString("Disk fuld");
-    printNewline();
+    printLine("Disk fuld");
   }
 }
 

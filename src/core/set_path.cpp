@@ -19,8 +19,7 @@ namespace {
 void listEnvironment() {
   // Each entry is fetched into the scratch area and printed before the next is fetched.
   for (uint16_t index = 0; getEnvEntry(index, arenaScratch(), arenaScratchAvailable()) == 0; ++index) {
-    printString(arenaScratch());
-    printNewline();
+    printLine(arenaScratch());
   }
 }
 

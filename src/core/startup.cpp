@@ -112,8 +112,7 @@ void initialiseShell(const char* commandTail) {
   buildStartupText(command, runAndEchoOn);
   char none[1] = {};
   verCommand(none, none);
-  printString(bannerSecondLine);
-  printNewline();
+  printLine(bannerSecondLine);
 }
 
 void resetShellState() {

@@ -90,6 +90,20 @@ void printString(const char* text) {
   }
 }
 
+void printLine(const char* text) {
+  char line[256];
+  const std::size_t length = std::strlen(text);
+  if (length > sizeof line - 2) {
+    printString(text);
+    printNewline();
+    return;
+  }
+  std::memcpy(line, text, length);
+  line[length] = '\r';
+  line[length + 1] = '\n';
+  writeConsole(static_cast<uint16_t>(length + 2), line);
+}
+
 int printFormattedArgs(const char* format, std::initializer_list<FmtArg> args) {
   ConsolePieces pieces;
   formatText(format, asSpan(args), pieces);

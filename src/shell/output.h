@@ -27,6 +27,9 @@ void writeConsole(uint16_t count, const void* bytes);
 void printNewline();  // CR LF
 void printChar(char c);
 void printString(const char* text);  // no line end added
+// The text and CR LF, in one write where they fit in a line's buffer (every batch or console
+// line does).
+void printLine(const char* text);
 
 // The engine's two outlets (format_engine.h describes the directives). printFormatted writes
 // the text with one writeConsole per 127 bytes (a short text is one write) and returns the
