@@ -175,26 +175,29 @@ void emptyBatchReadBuffer() { readCount = 0; }
 uint8_t readBatchChar() {
   BatchContext& level = *shell.currentBatch;
   if (level.atEnd != 0) return ctrlZ;
-  const bool buffered = readCount > 0 && readStart <= level.position &&
-                        level.position - readStart < static_cast<uint32_t>(readCount);
-  if (!buffered) {
-    // The handle stands right after the stretch it last gave while the buffer holds it, so a
-    // refill that goes on from there needs no seek.
-    const bool follows = readCount > 0 && level.position == readStart + static_cast<uint32_t>(readCount);
-    // Empty while the refill runs: a read abandoned on the way leaves no stretch that seems valid.
-    readCount = 0;
-    readStart = level.position;
-    // A position past the end of a file that was shortened meanwhile reads as its end; a seek
-    // or read that fails ends the file too.
-    const bool placed = follows || fileSeek(level.handle, static_cast<int32_t>(level.position), 0) >= 0;
-    const int32_t count = placed ? fileRead(level.handle, readBuffer, readBufferSize) : -1;
-    readCount = static_cast<int16_t>(count > 0 ? count : 0);
-    if (count <= 0) {
-      level.atEnd = 1;
-      return ctrlZ;
-    }
+  // A position before the buffered stretch wraps to an offset past it.
+  const uint32_t offset = level.position - readStart;
+  if (offset < static_cast<uint32_t>(readCount)) {
+    ++level.position;
+    return readBuffer[offset];
   }
-  return readBuffer[level.position++ - readStart];
+  // The handle stands right after the stretch it last gave while the buffer holds it, so a
+  // refill that goes on from there needs no seek.
+  const bool follows = readCount > 0 && offset == static_cast<uint32_t>(readCount);
+  // Empty while the refill runs: a read abandoned on the way leaves no stretch that seems valid.
+  readCount = 0;
+  readStart = level.position;
+  // A position past the end of a file that was shortened meanwhile reads as its end; a seek
+  // or read that fails ends the file too.
+  const bool placed = follows || fileSeek(level.handle, static_cast<int32_t>(level.position), 0) >= 0;
+  const int32_t count = placed ? fileRead(level.handle, readBuffer, readBufferSize) : -1;
+  if (count <= 0) {
+    level.atEnd = 1;
+    return ctrlZ;
+  }
+  readCount = static_cast<int16_t>(count);
+  ++level.position;
+  return readBuffer[0];
 }
 
 void readBatchLine(char* buffer, bool wantLabel) {

@@ -15,13 +15,14 @@ constexpr char passwordSeparator = ';';
 // The longest name part applyWildcardName takes as a pattern.
 constexpr int wildcardPatternMax = 13;
 
-char toLowerAscii(char c);
-char toUpperAscii(char c);
+// Inline: every byte of every command line passes through these.
+inline char toLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+inline char toUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 // The letters of a NUL-terminated text, or of [begin, end), changed in place.
 void toLowerText(char* text);
 void toUpperText(char* text);
 void toUpperText(char* begin, const char* end);
-bool isBlankChar(char c);  // space or tab
+inline bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
 // Above 20h (bytes from 80h up included) and not one of * ? \ . : ; , = + < > | / " [ ].
 bool isNameChar(char c);
 // A name character, the path separator, "." or ":".

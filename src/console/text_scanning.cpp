@@ -1,4 +1,5 @@
 // Character classes and the small text operations every command's parsing rests on.
+#include <array>
 #include <cstring>
 
 #include "console/parsing.h"
@@ -9,12 +10,18 @@ namespace {
 
 constexpr char forbiddenNameChars[] = "*?\\.:;,=+<>|/\"[]";
 
-uint8_t byteOf(char c) { return static_cast<uint8_t>(c); }
+constexpr uint8_t byteOf(char c) { return static_cast<uint8_t>(c); }
+
+// One flag per byte value, so that a name is scanned without a search per character.
+constexpr std::array<bool, 256> nameChars = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t byte = 0x21; byte < table.size(); ++byte) table[byte] = true;
+  for (const char* forbidden = forbiddenNameChars; *forbidden != '\0'; ++forbidden)
+    table[byteOf(*forbidden)] = false;
+  return table;
+}();
 
 }  // namespace
-
-char toLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-char toUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
 void toLowerText(char* text) {
   for (; *text != '\0'; ++text) *text = toLowerAscii(*text);
@@ -27,9 +34,7 @@ void toUpperText(char* text) {
 void toUpperText(char* begin, const char* end) {
   for (; begin < end; ++begin) *begin = toUpperAscii(*begin);
 }
-bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
-
-bool isNameChar(char c) { return byteOf(c) > 0x20 && std::strchr(forbiddenNameChars, c) == nullptr; }
+bool isNameChar(char c) { return nameChars[byteOf(c)]; }
 
 bool isPathChar(char c) { return isNameChar(c) || c == shell.pathSeparator || c == '.' || c == ':'; }
 

@@ -49,9 +49,10 @@ bool entryStartsAt(const EnvironmentBlock& block, uint16_t position, uint16_t li
 
 // The length of the text at position, never counting past the limit.
 uint16_t textLength(const EnvironmentBlock& block, uint16_t position, uint16_t limit) {
-  uint16_t end = position;
-  while (end < limit && block.bytes[end] != '\0') ++end;
-  return static_cast<uint16_t>(end - position);
+  if (position >= limit) return 0;
+  const void* end = std::memchr(block.bytes + position, '\0', static_cast<std::size_t>(limit - position));
+  return end == nullptr ? static_cast<uint16_t>(limit - position)
+                        : static_cast<uint16_t>(static_cast<const char*>(end) - (block.bytes + position));
 }
 
 // The position after the entry at position, its NUL included.
@@ -65,6 +66,8 @@ int32_t findEntry(const EnvironmentBlock& block, const char* name) {
   const size_t nameLength = std::strlen(name);
   for (uint16_t position = 0; entryStartsAt(block, position, block.extent);
        position = skipEntry(block, position, block.extent)) {
+    // The first letter rules out most entries before their length is taken.
+    if (nameLength > 0 && block.bytes[position] != name[0]) continue;
     const size_t length = textLength(block, position, block.extent);
     if (length >= nameLength && std::memcmp(block.bytes + position, name, nameLength) == 0) return position;
   }
