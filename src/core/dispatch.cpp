@@ -1,6 +1,9 @@
 #include "core/dispatch.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "console/messages.h"
 #include "console/parsing.h"
@@ -27,15 +30,6 @@ void listCommands() {
     printFormatted(listed % namesPerListingLine == 0 ? "%s\r\n" : "%-10s", commandTable[row].name);
   }
   if (listed % namesPerListingLine == 0) shell.newlineOwed = false;
-}
-
-const CommandEntry* findCommand(const char* word) {
-  // Every batch line comes through here: the first letter rules out most rows without a call.
-  for (int row = 0; row < commandTableSize; ++row) {
-    const char* name = commandTable[row].name;
-    if (name[0] == word[0] && std::strcmp(name, word) == 0) return &commandTable[row];
-  }
-  return nullptr;
 }
 
 void runEntry(const CommandEntry& entry, char* rest) {
@@ -110,6 +104,33 @@ const CommandEntry commandTable[] = {
 const int commandTableSize = sizeof commandTable / sizeof commandTable[0];
 static_assert(sizeof commandTable / sizeof commandTable[0] == 38, "the table has 38 rows");
 
+namespace {
+
+// A command word (at most commandWordMax bytes) as one number, its first byte lowest: every
+// line is dispatched, so the table is searched by comparing numbers, not texts.
+static_assert(commandWordMax <= 8, "a word fits in 64 bits");
+uint64_t wordKey(const char* word) {
+  uint64_t key = 0;
+  for (int i = 0; i < commandWordMax && word[i] != '\0'; ++i) {
+    key |= static_cast<uint64_t>(static_cast<uint8_t>(word[i])) << (8 * i);
+  }
+  return key;
+}
+
+const CommandEntry* findCommand(uint64_t key) {
+  static const std::array<uint64_t, std::size(commandTable)> keys = [] {
+    std::array<uint64_t, std::size(commandTable)> made{};
+    for (std::size_t row = 0; row < made.size(); ++row) made[row] = wordKey(commandTable[row].name);
+    return made;
+  }();
+  for (std::size_t row = 0; row < keys.size(); ++row) {
+    if (keys[row] == key) return &commandTable[row];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void dispatchCommand(char* command) {
   shell.newlineOwed = true;
   if (command[0] == '?') {
@@ -127,7 +148,7 @@ void dispatchCommand(char* command) {
     ++length;
   }
   word[length] = '\0';
-  if (const CommandEntry* entry = findCommand(word)) {
+  if (const CommandEntry* entry = findCommand(wordKey(word))) {
     runEntry(*entry, command + length);
     return;
   }

@@ -8,10 +8,11 @@ namespace zebsh {
 
 void takeRedirections(char* command, RedirectionNames& names) {
   bool insideQuotes = false;
-  char* p = command;
-  while (*p != '\0') {
-    if (*p == '"') insideQuotes = !insideQuotes;
-    if (insideQuotes || (*p != '<' && *p != '>')) {
+  // Only quotes and the two signs matter: the text between them is passed over in one search.
+  for (char* p = std::strpbrk(command, "\"<>"); p != nullptr; p = std::strpbrk(p, "\"<>")) {
+    const bool quote = *p == '"';
+    if (quote) insideQuotes = !insideQuotes;
+    if (quote || insideQuotes) {
       ++p;
       continue;
     }
