@@ -4,6 +4,8 @@
 // is never scanned again.
 #include "batch/batch_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -31,10 +33,37 @@ uint8_t readBuffer[readBufferSize];
 int16_t readCount = 0;
 uint32_t readStart = 0;
 
+// The bytes take() treats apart; every other byte is only appended.
+constexpr std::array<bool, 256> specialBytes = [] {
+  std::array<bool, 256> table{};
+  for (const uint8_t byte :
+       {uint8_t{0x00}, uint8_t{carriageReturn}, ctrlZ, uint8_t{'%'}, uint8_t{'|'}, uint8_t{'\n'}}) {
+    table[byte] = true;
+  }
+  return table;
+}();
+
 // One line being built: its characters, and where an open %name% reference began.
 class LineBuilder {
  public:
   LineBuilder(char* line, bool labelSearch) : line_(line), labelSearch_(labelSearch) {}
+
+  // Takes the run of ordinary bytes the buffer holds at the position, as take() would one by
+  // one: most of a line goes so, in one copy.
+  void takeBufferedRun() {
+    BatchContext& level = *shell.currentBatch;
+    const uint32_t offset = level.position - readStart;
+    if (level.atEnd != 0 || offset >= static_cast<uint32_t>(readCount)) return;
+    const uint8_t* const from = readBuffer + offset;
+    const uint8_t* const end = readBuffer + readCount;
+    const uint8_t* stop = from;
+    while (stop != end && !specialBytes[*stop]) ++stop;
+    const auto run = static_cast<std::size_t>(stop - from);
+    const std::size_t kept = std::min(run, static_cast<std::size_t>(lineMax - length_));
+    std::memcpy(line_ + length_, from, kept);
+    length_ += static_cast<int>(kept);
+    level.position += static_cast<uint32_t>(run);
+  }
 
   // Treats one byte of the file; true when it ended the line.
   bool take(uint8_t byte) {
@@ -140,8 +169,9 @@ void hintAtLineFeeds() {
 // One line of any kind into buffer.
 void readOneLine(char* buffer, bool labelSearch) {
   LineBuilder line(buffer, labelSearch);
-  while (!line.take(readBatchChar())) {
-  }
+  do {
+    line.takeBufferedRun();
+  } while (!line.take(readBatchChar()));
   line.finish();
   if (line.heldLineFeed()) hintAtLineFeeds();
   BatchContext& level = *shell.currentBatch;
