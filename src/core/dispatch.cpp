@@ -117,19 +117,42 @@ uint64_t wordKey(const char* word) {
   return key;
 }
 
-const CommandEntry* findCommand(uint64_t key) {
-  static const std::array<uint64_t, std::size(commandTable)> keys = [] {
-    std::array<uint64_t, std::size(commandTable)> made{};
-    for (std::size_t row = 0; row < made.size(); ++row) made[row] = wordKey(commandTable[row].name);
-    return made;
-  }();
-  for (std::size_t row = 0; row < keys.size(); ++row) {
-    if (keys[row] == key) return &commandTable[row];
+// The rows by the keys of their words, open-addressed: a word takes a probe or two.
+class CommandIndex {
+ public:
+  CommandIndex() {
+    slots_.fill(-1);
+    for (std::size_t row = 0; row < std::size(commandTable); ++row) {
+      keys_[row] = wordKey(commandTable[row].name);
+      std::size_t slot = slotOf(keys_[row]);
+      while (slots_[slot] != -1) slot = (slot + 1) % slots_.size();
+      slots_[slot] = static_cast<int8_t>(row);
+    }
   }
-  return nullptr;
-}
+
+  const CommandEntry* find(uint64_t key) const {
+    for (std::size_t slot = slotOf(key); slots_[slot] != -1; slot = (slot + 1) % slots_.size()) {
+      if (keys_[slots_[slot]] == key) return &commandTable[slots_[slot]];
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr int slotBits = 7;  // 128 slots for the 38 rows: the probes stay short
+  static std::size_t slotOf(uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - slotBits));
+  }
+
+  std::array<uint64_t, std::size(commandTable)> keys_{};
+  std::array<int8_t, std::size_t{1} << slotBits> slots_{};
+};
 
 }  // namespace
+
+const CommandEntry* findCommand(const char* word) {
+  static const CommandIndex index;
+  return index.find(wordKey(word));
+}
 
 void dispatchCommand(char* command) {
   shell.newlineOwed = true;
@@ -148,7 +171,7 @@ void dispatchCommand(char* command) {
     ++length;
   }
   word[length] = '\0';
-  if (const CommandEntry* entry = findCommand(wordKey(word))) {
+  if (const CommandEntry* entry = findCommand(word)) {
     runEntry(*entry, command + length);
     return;
   }

@@ -19,6 +19,9 @@ struct CommandEntry {
 extern const CommandEntry commandTable[];
 extern const int commandTableSize;
 
+// The row of a lower-case command word (its first commandWordMax characters count), or null.
+const CommandEntry* findCommand(const char* word);
+
 // Runs one command (its leading blanks already skipped).
 void dispatchCommand(char* command);
 
