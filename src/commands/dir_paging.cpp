@@ -11,8 +11,12 @@ namespace zebsh {
 // output and the pause message on the last line.
 void pagedNewline(bool pause) {
   printNewline();
-  if (!pause) return;
-  if (--shell.linesLeft > 0) return;
+  if (countLineEnd(pause)) pauseAtFullScreen();
+}
+
+bool countLineEnd(bool pause) { return pause && --shell.linesLeft <= 0; }
+
+void pauseAtFullScreen() {
   char noArgument[1] = {};
   pauseCommand(noArgument, noArgument);
   shell.linesLeft = screenLines - 1;
