@@ -5,6 +5,19 @@
 namespace zebsh::platform {
 namespace {
 constexpr char escape = 0x1B;
+
+// Where the text of the last line starts: after the last CR or LF that is no ESC's second byte
+// (an ESC takes the byte after it, unless an ESC before it took the ESC), or 0 when the bytes
+// end no line.
+std::size_t lastLineStart(const char* bytes, std::size_t count) {
+  for (std::size_t end = count; end > 0; --end) {
+    if (bytes[end - 1] != '\r' && bytes[end - 1] != '\n') continue;
+    std::size_t escapes = 0;
+    while (escapes < end - 1 && bytes[end - 2 - escapes] == escape) ++escapes;
+    if (escapes % 2 == 0) return end;
+  }
+  return 0;
+}
 }  // namespace
 
 std::string TerminalOutput::translate(const char* bytes, std::size_t count, bool& escapePending) {
@@ -47,7 +60,10 @@ std::string TerminalOutput::translate(const char* bytes, std::size_t count, bool
 void TerminalOutput::put(const std::string& bytes) { writeAll(fd_, bytes.data(), bytes.size()); }
 
 void TerminalOutput::write(const char* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
+  // Only what follows the last line end can stay on the line: a long write is looked at from there.
+  std::size_t i = lastLineStart(bytes, count);
+  if (i > 0) currentLine_.clear();
+  for (; i < count; ++i) {
     const char c = bytes[i];
     if (c == escape && i + 1 < count) {
       ++i;  // a two-byte control sequence shows nothing on the line
@@ -59,7 +75,11 @@ void TerminalOutput::write(const char* bytes, std::size_t count) {
       currentLine_.push_back(c);
     }
   }
-  put(translate_ ? translate(bytes, count, escapePending_) : std::string(bytes, count));
+  if (translate_) {
+    put(translate(bytes, count, escapePending_));
+  } else {
+    writeAll(fd_, bytes, count);
+  }
 }
 
 }  // namespace zebsh::platform

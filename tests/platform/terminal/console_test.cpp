@@ -1,6 +1,11 @@
 // The console: lines and keys from a byte stream, buffered input with its echo and end, breaks
 // reaching the handler, and the terminal's translation of the host's control sequences.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/platform_fixture.h"
 #include "platform/terminal/byte_stream_input.h"
@@ -158,6 +163,34 @@ TEST(TerminalOutput, TranslatesTheHostSequencesOnly) {
   EXPECT_EQ(TerminalOutput::translate("x\x1b", 2, pending), "x");
   EXPECT_TRUE(pending);
   EXPECT_EQ(TerminalOutput::translate("p", 1, pending), "\x1b[7m") << "an ESC split across writes";
+}
+
+// The line the cursor is on after each series of writes: an ESC takes the byte after it (a CR
+// or LF so taken ends no line), a backspace takes back a character, control bytes show nothing.
+TEST(TerminalOutput, TheCurrentLineIsWhatFollowsTheLastLineEnd) {
+  struct Case {
+    std::vector<std::string> writes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"one\r\ntwo"}, "two"},
+      {{"one\r\n"}, ""},
+      {{"ab", "c\n", "de"}, "de"},
+      {{"abc\x1b\r"}, "abc"},           // the ESC takes the CR
+      {{"abc\x1b\x1b\rde"}, "de"},      // the first ESC takes the second
+      {{"a\rb\x1b\x1b\x1b\nc"}, "bc"},  // three ESCs: the last takes the LF
+      {{"x\ry\x1b"}, "y"},              // an ESC at the end takes nothing
+      {{"ab\bc\td"}, "acd"},
+      {{"abc", "\b\b\bxy"}, "xy"},
+      {{"\x1bpname\x1bq:"}, "name:"},
+  };
+  for (const Case& c : cases) {
+    const int sink = open("/dev/null", O_WRONLY);
+    TerminalOutput output(sink, false);
+    for (const std::string& bytes : c.writes) output.write(bytes.data(), bytes.size());
+    EXPECT_EQ(output.currentLine(), c.line) << c.writes.front();
+    close(sink);
+  }
 }
 
 }  // namespace
