@@ -45,29 +45,30 @@ void copyToConsole(FileHandle handle, bool pause) {
     const int32_t count = fileRead(handle, buffer.data(), copyBufferSize);
     if (count <= 0) break;
     const char* byte = buffer.data();
-    const char* const end = byte + count;
+    const char* end = byte + count;
+    // A Ctrl-Z ends the text: nothing from it on is written.
+    if (const void* stop = std::memchr(byte, ctrlZ, static_cast<std::size_t>(count))) {
+      end = static_cast<const char*>(stop);
+      finished = true;
+    }
     while (byte < end) {
-      if (*byte == ctrlZ) {
-        finished = true;
-        break;
+      // Everything up to the next line feed goes out as it stands, carriage returns and tabs
+      // included; the line feed becomes the paged line end.
+      const auto* feed =
+          static_cast<const char*>(std::memchr(byte, lineFeed, static_cast<std::size_t>(end - byte)));
+      const char* const runEnd = feed != nullptr ? feed : end;
+      if (runEnd != byte) {
+        output.add(byte, static_cast<std::size_t>(runEnd - byte));
+        lineEnded = false;
       }
-      if (*byte == lineFeed) {
-        output.add(lineEnd, 2);
-        if (countLineEnd(pause)) {
-          output.write();
-          pauseAtFullScreen();
-        }
-        lineEnded = true;
-        ++byte;
-        continue;
+      if (feed == nullptr) break;
+      output.add(lineEnd, 2);
+      lineEnded = true;
+      if (countLineEnd(pause)) {
+        output.write();
+        pauseAtFullScreen();
       }
-      // Everything up to the next line feed or Ctrl-Z goes out as it stands, carriage returns
-      // and tabs included.
-      const char* runEnd = byte;
-      while (runEnd < end && *runEnd != lineFeed && *runEnd != ctrlZ) ++runEnd;
-      output.add(byte, static_cast<std::size_t>(runEnd - byte));
-      lineEnded = false;
-      byte = runEnd;
+      byte = feed + 1;
     }
     output.write();
   }

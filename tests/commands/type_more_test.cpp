@@ -17,6 +17,12 @@ namespace {
 const std::string pauseMessage = "Tryk p} en tast n}r du er klar . . .";
 const std::string pauseErased = "\r" + std::string(36, ' ') + "\r";
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int n = 0; n < times; ++n) all += text;
+  return all;
+}
+
 class TypeTest : public ::testing::Test {
  protected:
   ShellHarness harness;
@@ -47,6 +53,9 @@ TEST_F(TypeTest, LineEndsAndTheCtrlZEnd) {
       {"Ctrl-Z beyond the first block", std::string(300, 'a') + "\x1a" + "zz\n",
        std::string(300, 'a') + "\r\n"},
       {"a NUL byte is text", std::string("a\0b\n", 4), std::string("a\0b\r\n", 5)},
+      {"blocks of line feeds alone", std::string(600, '\n'), repeated("\r\n", 600)},
+      {"lines across blocks", repeated("0123456789abcdefghijklmnopqrstuvwxyz\r\n", 30),
+       repeated("0123456789abcdefghijklmnopqrstuvwxyz\r\r\n", 30)},
   };
   for (const Case& c : cases) {
     harness.writeHostFile('C', "T.TXT", c.content);
