@@ -76,6 +76,17 @@ TEST(BatchReader, GotoFindsALabelBeyondTheFirstBufferAndLoops) {
             std::string::npos);
 }
 
+// The reader goes on from where its last read ended without a seek: bytes a line of the file
+// adds to it are read after a short read too. "@echo off", "echo one" and the filler fill the
+// first 128 bytes, so the second read gives the last two lines and ends at the end.
+TEST(BatchReader, LinesAddedToTheRunningFileAreRead) {
+  ShellHarness harness;
+  const std::string filler = "rem " + std::string(101, '-') + "\r\n";
+  const std::string output =
+      runBatch(harness, "echo one\r\n" + filler + "echo echo added>>job.bat\r\necho two\r\n");
+  EXPECT_NE(output.find("one\r\ntwo\r\nadded\r\n"), std::string::npos) << output;
+}
+
 TEST(ProgramSearch, NamesAndPathDirectoriesTooLongForTheBuffersAreNotFound) {
   ShellHarness harness;
   harness.writeHostFile('C', "bin/tool.bat", "@echo tool %0\r\n");
