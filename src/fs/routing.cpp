@@ -81,14 +81,15 @@ const char* zebNameInRoot(const char* rest) {
 }
 
 uint16_t takeDrivePrefix(const char* path, const char*& rest) {
-  uint16_t drive = host::dos().currentDisk();
   rest = path;
   if (path[0] != 0 && path[1] == ':') {
-    drive = static_cast<uint16_t>((static_cast<uint8_t>(path[0]) & ~0x20) - 0x41);
     rest = path + 2;
     if (*rest == '\\') ++rest;
+    return static_cast<uint16_t>((static_cast<uint8_t>(path[0]) & ~0x20) - 0x41);
   }
-  return drive;
+  // Only a name without a prefix asks the host for its current drive: a service call saved on
+  // every name a wildcard command builds with its drive.
+  return host::dos().currentDisk();
 }
 
 }  // namespace zebsh
