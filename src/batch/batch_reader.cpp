@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 
 #include "batch/batch_levels.h"
 #include "batch/batch_records.h"
@@ -185,19 +184,6 @@ void readOneLine(char* buffer, bool labelSearch) {
   }
 }
 
-// A device error answered Abort while the next line is read leaves that line unread, and the
-// next turn would meet the same error again, for ever if it lasts. The job then counts as
-// ended by a critical error, so the next turn asks whether to stop it (yes by default).
-class AbortEndsTheRead {
- public:
-  ~AbortEndsTheRead() {
-    if (std::uncaught_exceptions() > unwinding_) shell.lastReturnCode = endedByCriticalError;
-  }
-
- private:
-  int unwinding_ = std::uncaught_exceptions();
-};
-
 }  // namespace
 
 void emptyBatchReadBuffer() { readCount = 0; }
@@ -245,10 +231,15 @@ BatchLine nextBatchCommand(char* buffer) {
     // first, or when the FOR command it suspended goes on with its next item.
     if (shell.batchDepth != 0 && (heldDropped || shell.activeFor != nullptr)) return {false, false};
   }
-  {
-    const AbortEndsTheRead abortEnds;
+  // A device error answered Abort while the next line is read leaves that line unread, and the
+  // next turn would meet the same error again, for ever if it lasts. The job then counts as
+  // ended by a critical error, so the next turn asks whether to stop it (yes by default).
+  try {
     if (shell.batchDepth == 0 || !ensureBatchFileOpen()) return {false, true};
     readBatchLine(buffer, false);
+  } catch (...) {
+    shell.lastReturnCode = endedByCriticalError;
+    throw;
   }
   if (shell.currentBatch->atEnd != 0) {
     closeBatchFile();

@@ -67,7 +67,9 @@ std::string runJob(int gotoRuns = 0) {
     try {
       nextBatchCommand(buffer);
     } catch (const RecoveryExit&) {
-      commands += "<abort>|";
+      // The job counts as ended by a critical error, so the next turn asks whether to stop it.
+      commands += shell.lastReturnCode == endedByCriticalError ? "<abort>|" : "<abort unmarked>|";
+      shell.lastReturnCode = 0;
       continue;
     }
     if (shell.batchDepth == 0) break;
