@@ -143,15 +143,17 @@ int32_t FileBuffers::read(const Target& target, uint8_t* bytes, uint16_t count, 
   uint16_t given = 0;
   while (given < count) {
     if (buffer.consumed == buffer.length) {
-      buffer.at += buffer.length;
-      buffer.length = buffer.consumed = 0;
+      // At the end nothing is read over the bytes held: a seek back into them still finds them.
+      const int64_t next = buffer.at + buffer.length;
       int64_t wanted = capacity;
-      if (readLimit >= 0) wanted = std::min<int64_t>(wanted, readLimit - buffer.at);
+      if (readLimit >= 0) wanted = std::min<int64_t>(wanted, readLimit - next);
       if (wanted <= 0) break;
       const ssize_t got = readOnce(target.fd, buffer.bytes.get(), static_cast<std::size_t>(wanted));
       if (got < 0) return given > 0 ? given : -1;
       if (got == 0) break;
+      buffer.at = next;
       buffer.length = static_cast<uint32_t>(got);
+      buffer.consumed = 0;
     }
     const auto part =
         static_cast<uint16_t>(std::min<uint32_t>(count - given, buffer.length - buffer.consumed));
@@ -160,6 +162,33 @@ int32_t FileBuffers::read(const Target& target, uint8_t* bytes, uint16_t count, 
     given = static_cast<uint16_t>(given + part);
   }
   return given;
+}
+
+int64_t FileBuffers::position(int systemFile) const {
+  for (const Buffer& buffer : buffers_) {
+    if (buffer.target.systemFile != systemFile) continue;
+    if (buffer.mode == Mode::reading) return buffer.at + buffer.consumed;
+    if (buffer.mode == Mode::writing) return buffer.at + buffer.length;
+  }
+  return -1;
+}
+
+bool FileBuffers::moveWithin(int systemFile, int64_t to) {
+  for (Buffer& buffer : buffers_) {
+    if (buffer.target.systemFile != systemFile) continue;
+    if (buffer.mode == Mode::reading && to >= buffer.at && to <= buffer.at + buffer.length) {
+      buffer.consumed = static_cast<uint32_t>(to - buffer.at);
+      return true;
+    }
+    if (buffer.mode == Mode::reading) {
+      // The host position is about to be set: putting it back first would be a wasted call.
+      buffer.mode = Mode::idle;
+      buffer.length = buffer.consumed = 0;
+    } else if (buffer.mode == Mode::writing) {
+      settle(buffer);
+    }
+  }
+  return false;
 }
 
 void FileBuffers::settleOthersOn(uint64_t device, uint64_t inode, int except) {
@@ -177,6 +206,12 @@ void FileBuffers::settle(int systemFile) {
 
 void FileBuffers::settleAll() {
   for (Buffer& buffer : buffers_) settle(buffer);
+}
+
+void FileBuffers::settleWrites() {
+  for (Buffer& buffer : buffers_) {
+    if (buffer.mode == Mode::writing) settle(buffer);
+  }
 }
 
 void FileBuffers::drop(int systemFile) {

@@ -28,11 +28,21 @@ class FileBuffers {
   // fewer only at the end. The count read or -1.
   int32_t read(const Target& target, uint8_t* bytes, uint16_t count, int64_t readLimit);
 
+  // The handle's position when its buffer holds bytes ahead of the host's position, else -1
+  // (the host's position is then the handle's).
+  int64_t position(int systemFile) const;
+  // The handle's position goes to `to`. True when the bytes read ahead hold it: no host call is
+  // needed and they are kept. Otherwise the buffer is settled (pending bytes written, the bytes
+  // read ahead dropped) and the caller moves the host position.
+  bool moveWithin(int systemFile, int64_t to);
+
   bool empty() const { return buffers_.empty(); }
   // Settles the buffers of every system file on the host file (device, inode) but `except`.
   void settleOthersOn(uint64_t device, uint64_t inode, int except);
   void settle(int systemFile);
   void settleAll();
+  // Settles the buffers of pending writes; bytes read ahead stay.
+  void settleWrites();
   // The system file closes: its buffer is settled and goes.
   void drop(int systemFile);
 

@@ -359,19 +359,29 @@ int32_t Platform::writeFile(uint16_t handle, const void* buffer, uint16_t count)
 }
 
 int64_t Platform::seekFile(uint16_t handle, uint8_t origin, int32_t offset) {
-  impl_->serviceEntry(false);
   const int index = impl_->systemFileOf(handle);
+  // A seek shows nothing of the file: only other handles' buffers on it settle, and this
+  // handle's bytes read ahead serve a seek back into them (a batch file read a line at a time).
+  impl_->serviceEntry(false, index);
   if (index < 0) return fail(errorInvalidHandle);
   if (origin > 2) return fail(errorInvalidFunction);
   SystemFile& file = impl_->files[index];
   if (file.device != DeviceKind::none) return 0;
+  FileBuffers& buffers = impl_->fileBuffers;
   int64_t base = 0;
-  if (origin == 1) base = lseek(file.fd.get(), 0, SEEK_CUR);
-  if (origin == 2) base = lseek(file.fd.get(), 0, SEEK_END);
+  if (origin == 1) {
+    base = buffers.position(index);
+    if (base < 0) base = lseek(file.fd.get(), 0, SEEK_CUR);
+  }
+  if (origin == 2) {
+    buffers.settle(index);
+    base = lseek(file.fd.get(), 0, SEEK_END);
+  }
   if (base < 0) return fail(errorAccessDenied);
   // From the start CX:DX is an unsigned 32-bit position; positions wrap at 32 bits as in DOS.
   const int64_t target = origin == 0 ? static_cast<int64_t>(static_cast<uint32_t>(offset)) : base + offset;
   const auto position = static_cast<uint32_t>(target);
+  if (buffers.moveWithin(index, position)) return position;
   if (lseek(file.fd.get(), static_cast<off_t>(position), SEEK_SET) < 0) return fail(errorAccessDenied);
   return position;
 }
