@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +31,10 @@ struct HostEntry {
 // cannot be reached beneath the drive's roots. Listings are kept between calls while the directory
 // is unchanged, so a search that steps through a directory does not read it again each step, and
 // a directory that changes often is watched, so that a change costs only the entries it touched.
-using VisibleEntries = std::shared_ptr<const std::vector<HostEntry>>;
+// A deque: a listing kept up to date one entry at a time grows in small pieces, never holding an
+// old copy and a new one side by side.
+using HostEntries = std::deque<HostEntry>;
+using VisibleEntries = std::shared_ptr<const HostEntries>;
 VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& roots);
 
 // Whether the kept listing of the directory is brought up to date from the kernel's notices of
