@@ -137,6 +137,8 @@ struct Platform::Impl {
   // Of the host file at hostPath, which info describes.
   uint8_t storedAttributes(const std::string& hostPath, const HostInfo& info);
   void storeAttributes(const std::string& hostPath, uint8_t attributes);
+  // The same through the file's own open descriptor (not O_PATH): no path to resolve.
+  void storeAttributesOf(const SystemFile& file, uint8_t attributes);
   uint8_t dosAttributes(const std::string& hostPath, const HostInfo& info);
 
   // --- files with generated names on drives that cannot hold them (pipe_files.cpp) ---

@@ -32,12 +32,29 @@ uint8_t Platform::Impl::storedAttributes(const std::string& hostPath, const Host
   return info.directory ? 0 : attrArchive;
 }
 
-void Platform::Impl::storeAttributes(const std::string& hostPath, uint8_t attributes) {
-  attributes &= keptBits;
+namespace {
+
+// The attribute's value: "0x" and the kept bits in hex.
+struct AttributeText {
+  explicit AttributeText(uint8_t attributes) {
+    std::snprintf(text, sizeof text, "0x%x", attributes & keptBits);
+  }
   char text[8];
-  std::snprintf(text, sizeof text, "0x%x", attributes);
-  if (setxattr(hostPath.c_str(), attributeName, text, std::strlen(text), 0) == 0) return;
-  if (const auto info = hostInfo(hostPath)) sessionAttributes[{info->device, info->inode}] = attributes;
+};
+
+}  // namespace
+
+void Platform::Impl::storeAttributes(const std::string& hostPath, uint8_t attributes) {
+  const AttributeText value(attributes);
+  if (setxattr(hostPath.c_str(), attributeName, value.text, std::strlen(value.text), 0) == 0) return;
+  if (const auto info = hostInfo(hostPath))
+    sessionAttributes[{info->device, info->inode}] = static_cast<uint8_t>(attributes & keptBits);
+}
+
+void Platform::Impl::storeAttributesOf(const SystemFile& file, uint8_t attributes) {
+  const AttributeText value(attributes);
+  if (fsetxattr(file.fd.get(), attributeName, value.text, std::strlen(value.text), 0) == 0) return;
+  sessionAttributes[{file.hostDevice, file.hostInode}] = static_cast<uint8_t>(attributes & keptBits);
 }
 
 uint8_t Platform::Impl::dosAttributes(const std::string& hostPath, const HostInfo& info) {

@@ -201,6 +201,7 @@ int16_t Platform::Impl::createNew(const ResolvedName& name, bool exclusive) {
     if (errno == EEXIST && exclusive) return fail(errorFileExists);
     return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
   }
+  noteFileMade(name.directoryPath, hostName);
   struct stat made {};
   if (fstat(fd.get(), &made) != 0) return fail(errorAccessDenied);
   // What the session kept for an earlier file of this inode is not this file's.
@@ -227,20 +228,12 @@ int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attrib
   if (drives[name.drive].readOnly) return fail(errorAccessDenied);
   if (!roomForFile()) return fail(errorTooManyOpenFiles);
   const auto kept = static_cast<uint8_t>((attributes & (attrHidden | attrSystem)) | attrArchive);
-  int16_t handle;
-  if (name.hostName) {
-    if (exclusive) return fail(errorFileExists);
-    handle = openExisting(name, 2, 0, true);
-    if (handle < 0) return handle;
-    storeAttributes(descriptorPath(files[systemFileOf(static_cast<uint16_t>(handle))].fd.get()), kept);
-  } else {
-    handle = createNew(name, exclusive);
-    if (handle < 0) return handle;
-    // A new file reads as archived and nothing else until it is marked otherwise.
-    if (kept != attrArchive)
-      storeAttributes(descriptorPath(files[systemFileOf(static_cast<uint16_t>(handle))].fd.get()), kept);
-  }
+  if (name.hostName && exclusive) return fail(errorFileExists);
+  const int16_t handle = name.hostName ? openExisting(name, 2, 0, true) : createNew(name, exclusive);
+  if (handle < 0) return handle;
   SystemFile& file = files[systemFileOf(static_cast<uint16_t>(handle))];
+  // A new file reads as archived and nothing else until it is marked otherwise.
+  if (name.hostName || kept != attrArchive) storeAttributesOf(file, kept);
   file.archived = true;
   if (attributes & attrReadOnly) {
     // The handle keeps its write access, as in DOS; the file is read-only from now on.

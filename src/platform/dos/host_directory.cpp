@@ -224,8 +224,10 @@ HostEntries filterVisible(const CachedListing& listing, const std::string& direc
   return entries;
 }
 
-// A notice named this host entry: the listing takes it as the directory holds it now.
-void refreshName(CachedListing& listing, const std::string& directory, const std::string& hostName) {
+// A notice named this host entry: the listing takes it as the directory holds it now. Made here
+// (the notice of a file this process has just made) it is known without a look: a regular file.
+void refreshName(CachedListing& listing, const std::string& directory, const std::string& hostName,
+                 bool madeHere) {
   listing.noticed = true;
   if (!listed(hostName)) return;
   RawEntry item = rawEntryOf(hostName);
@@ -244,8 +246,8 @@ void refreshName(CachedListing& listing, const std::string& directory, const std
     kind = listing.kinds.erase(kind);
   }
   struct stat st {};
-  if (lstat(joinHost(directory, hostName).c_str(), &st) == 0) {
-    item.link = S_ISLNK(st.st_mode);
+  if (madeHere || lstat(joinHost(directory, hostName).c_str(), &st) == 0) {
+    item.link = !madeHere && S_ISLNK(st.st_mode);
     listing.links += item.link ? 1 : 0;
     listing.aliased += item.plain ? 0 : 1;
     const bool twin = (at != raw.begin() && (at - 1)->dosName == item.entry.dosName) ||
@@ -263,6 +265,34 @@ void refreshName(CachedListing& listing, const std::string& directory, const std
 // the directory afresh is cheaper.
 constexpr std::size_t noticesApplied = 64;
 
+// Files this process has made in watched directories since the last notices were read.
+struct Made {
+  std::string directory;
+  std::string hostName;
+};
+
+std::vector<Made>& madeSinceNotices() {
+  static std::vector<Made> made;
+  return made;
+}
+
+constexpr std::size_t madeKeptMost = 16;
+
+// Whether a notice is the creation of a file this process made: the first creation of that name
+// in that directory among the notices read after it was made. One of another process before it
+// is taken for it all the same, harmlessly: the creation this process made comes after it in
+// the queue, with the removal between, and each of those is looked at.
+bool madeHere(const inotify_event& event, const std::string& directory, const std::string& name) {
+  if ((event.mask & IN_CREATE) == 0 || (event.mask & IN_ISDIR) != 0) return false;
+  std::vector<Made>& made = madeSinceNotices();
+  const auto found = std::find_if(made.begin(), made.end(), [&](const Made& item) {
+    return item.hostName == name && item.directory == directory;
+  });
+  if (found == made.end()) return false;
+  made.erase(found);
+  return true;
+}
+
 void applyNotices() {
   ListingCache& cache = listingCache();
   std::unordered_map<int, std::size_t> taken;
@@ -276,9 +306,11 @@ void applyNotices() {
     } else if (at->second.stale || ++taken[event.wd] > noticesApplied) {
       at->second.stale = true;
     } else if (!name.empty()) {
-      refreshName(at->second, at->first, name);
+      refreshName(at->second, at->first, name, madeHere(event, at->first, name));
     }
   });
+  // The notice of each file made came with these: a later one of the same name is another's.
+  madeSinceNotices().clear();
   if (!complete) {
     for (auto& item : cache) item.second.stale = true;
   }
@@ -350,6 +382,14 @@ VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& ro
     listing.visibleRoot = roots.own;
   }
   return listing.visible;
+}
+
+void noteFileMade(const std::string& directory, const std::string& hostName) {
+  const auto found = listingCache().find(directory);
+  if (found == listingCache().end() || found->second.watch < 0) return;
+  std::vector<Made>& made = madeSinceNotices();
+  if (made.size() >= madeKeptMost) made.erase(made.begin());
+  made.push_back({directory, hostName});
 }
 
 bool listingWatched(const std::string& directory) {

@@ -42,6 +42,10 @@ VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& ro
 // more than watching it does.
 bool listingWatched(const std::string& directory);
 
+// This process has just made a regular file of that host name in directory (O_CREAT|O_EXCL):
+// the notice of its creation needs no look at the entry.
+void noteFileMade(const std::string& directory, const std::string& hostName);
+
 // The entry of directory that answers to a canonical DOS name, if any.
 std::optional<HostEntry> findEntry(const std::string& directory, const DriveRoots& roots,
                                    const std::string& dosName);
