@@ -141,47 +141,67 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   if (name.device != DeviceKind::none) return openDevice(name.device, access);
   if (!name.hostName) return fail(name.dosName.empty() ? errorAccessDenied : errorFileNotFound);
   const Drive& drive = drives[name.drive];
-  // The directory was resolved just now, so only the name in it is looked at.
-  const auto found = lookBelow(name.directoryPath, name.path());
-  if (!found || !isWithin(drive.root, found->path)) return fail(errorFileNotFound);
-  const std::string& path = found->path;
-  const HostInfo& info = found->info;
-  beforeHostFileWork(info.device, info.inode);
-  // Directories, and host devices, pipes and sockets (which could block the shell), are no files.
-  if (!info.regular) return fail(errorAccessDenied);
-  if (writesAllowed(access) && (!info.writable || drive.readOnly)) return fail(errorAccessDenied);
-  const int16_t shared = sharingAllows(info.device, info.inode, access, sharing);
-  if (shared < 0) return shared;
-  // A create would cut the file short under whoever has it open: a copy onto itself through a
-  // name no name test can see through (a hard link, say).
-  if (truncate && isOpen(info.device, info.inode, false)) return fail(errorSharingViolation);
+  const Drive& serving = drives[drive.servedBy];
+  // What the file's identity allows, asked before it is opened (a refused create truncates
+  // nothing) or, for a plain read, once it is.
+  const auto refusal = [&](const HostInfo& info) -> int16_t {
+    beforeHostFileWork(info.device, info.inode);
+    // Directories, and host devices, pipes and sockets (which could block the shell), are no files.
+    if (!info.regular) return fail(errorAccessDenied);
+    if (writesAllowed(access) && (!info.writable || drive.readOnly)) return fail(errorAccessDenied);
+    const int16_t shared = sharingAllows(info.device, info.inode, access, sharing);
+    if (shared < 0) return shared;
+    // A create would cut the file short under whoever has it open: a copy onto itself through a
+    // name no name test can see through (a hard link, say).
+    if (truncate && isOpen(info.device, info.inode, false)) return fail(errorSharingViolation);
+    return roomForFile() ? 0 : fail(errorTooManyOpenFiles);
+  };
+  const auto openFailure = [] {
+    return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
+  };
+  std::string path = name.path();
+  UniqueFd fd;
+  struct stat opened {};
+  if (name.regularFile && !writesAllowed(access) && !truncate && roomForFile()) {
+    // A read of what the listing saw as a regular file (no link) goes straight to it: the file
+    // opened is judged as a look would have judged it.
+    fd = openOnDrive(drive, serving, path, hostFlags(access));
+    if (!fd.valid() && (errno == EMFILE || errno == ENFILE)) return openFailure();
+    if (fd.valid() && (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))) fd.reset();
+    if (fd.valid()) {
+      if (const int16_t refused = refusal(hostInfoOf(opened)); refused < 0) return refused;
+    }
+  }
+  if (!fd.valid()) {
+    // The directory was resolved just now, so only the name in it is looked at.
+    const auto found = lookBelow(name.directoryPath, path);
+    if (!found || !isWithin(drive.root, found->path)) return fail(errorFileNotFound);
+    if (const int16_t refused = refusal(found->info); refused < 0) return refused;
+    path = found->path;
+    fd = openOnDrive(drive, serving, path, hostFlags(access) | (truncate ? O_TRUNC : 0));
+    if (!fd.valid()) return openFailure();
+    if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != found->info.inode) {
+      return fail(errorAccessDenied);
+    }
+  }
   // A reader of a file being written through another open reads no further than the file's end
   // now: a join of a file to itself through such a name adds it once, instead of reading its own
   // writes until the disk is full.
-  const bool readsWhileWritten = !writesAllowed(access) && isOpen(info.device, info.inode, true);
-  // The tables are checked before the host file is touched: a refused create truncates nothing.
-  if (!roomForFile()) return fail(errorTooManyOpenFiles);
-  const int slot = freeSystemFile();
-  UniqueFd fd =
-      openOnDrive(drive, drives[drive.servedBy], path, hostFlags(access) | (truncate ? O_TRUNC : 0));
-  if (!fd.valid())
-    return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
-  struct stat opened {};
-  if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != info.inode) {
-    return fail(errorAccessDenied);
-  }
+  const bool readsWhileWritten = !writesAllowed(access) && isOpen(opened.st_dev, opened.st_ino, true);
   // Of the status flags only O_NONBLOCK was set by the open: setting none clears it.
   fcntl(fd.get(), F_SETFL, 0);
+  const int slot = freeSystemFile();
   SystemFile& file = files[slot];
   file.fd = std::move(fd);
   file.access = access;
   file.sharing = sharing;
   file.drive = name.drive;
-  file.hostDevice = info.device;
-  file.hostInode = info.inode;
+  file.hostDevice = opened.st_dev;
+  file.hostInode = opened.st_ino;
   file.hostPath = path;
   file.written = truncate;
   file.readLimit = readsWhileWritten ? static_cast<int64_t>(opened.st_size) : -1;
+  file.openedModified = opened.st_mtim.tv_sec;
   const int16_t handle = allocateHandle(slot);
   if (handle < 0) file = SystemFile{};
   return handle;
@@ -430,9 +450,7 @@ int16_t Platform::fileDateTime(uint16_t handle, uint8_t set, host::FileStamp& st
   } else if (file.written) {
     stamp = impl_->stampNow();
   } else {
-    struct stat st {};
-    if (fstat(file.fd.get(), &st) != 0) return fail(errorAccessDenied);
-    stamp = stampOfHostTime(st.st_mtim.tv_sec);
+    stamp = stampOfHostTime(file.openedModified);
   }
   return 0;
 }

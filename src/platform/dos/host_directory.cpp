@@ -79,6 +79,7 @@ struct RawEntry {
   HostEntry entry;
   bool link = false;
   bool plain = true;
+  bool regular = false;  // known to be a regular file
 };
 
 RawEntry rawEntryOf(const std::string& hostName) {
@@ -97,6 +98,12 @@ bool rawBefore(const RawEntry& a, const RawEntry& b) {
 
 constexpr uint8_t linkKind = 1;   // the entry is a symbolic link
 constexpr uint8_t aliasKind = 2;  // the entry has no 8.3 name of its own: it goes by its alias
+constexpr uint8_t fileKind = 4;   // the entry is a regular file
+
+uint8_t kindOf(const RawEntry& item, bool regular) {
+  return static_cast<uint8_t>((item.link ? linkKind : 0) | (item.plain ? 0 : aliasKind) |
+                              (regular ? fileKind : 0));
+}
 
 using Entries = std::shared_ptr<HostEntries>;
 
@@ -168,6 +175,7 @@ void readListing(const std::string& directory, CachedListing& listing) {
     if (!listed(name)) continue;
     RawEntry entry = rawEntryOf(name);
     entry.link = item->d_type == DT_LNK || (item->d_type == DT_UNKNOWN && isLink(joinHost(directory, name)));
+    entry.regular = item->d_type == DT_REG;
     raw.push_back(std::move(entry));
   }
   std::sort(raw.begin(), raw.end(), rawBefore);
@@ -177,7 +185,7 @@ void readListing(const std::string& directory, CachedListing& listing) {
     listing.aliased += item.plain ? 0 : 1;
     listing.twins =
         listing.twins || (!listing.raw->empty() && listing.raw->back().dosName == item.entry.dosName);
-    listing.kinds.push_back(static_cast<uint8_t>((item.link ? linkKind : 0) | (item.plain ? 0 : aliasKind)));
+    listing.kinds.push_back(kindOf(item, item.regular));
     listing.raw->push_back(std::move(item.entry));
   }
 }
@@ -253,8 +261,7 @@ void refreshName(CachedListing& listing, const std::string& directory, const std
     const bool twin = (at != raw.begin() && (at - 1)->dosName == item.entry.dosName) ||
                       (at != raw.end() && at->dosName == item.entry.dosName);
     listing.twins = listing.twins || twin;
-    listing.kinds.insert(kind,
-                         static_cast<uint8_t>((item.link ? linkKind : 0) | (item.plain ? 0 : aliasKind)));
+    listing.kinds.insert(kind, kindOf(item, madeHere || S_ISREG(st.st_mode)));
     raw.insert(at, std::move(item.entry));
   }
   // Links, aliases and names shared by several entries are settled by a whole new list.
@@ -399,13 +406,19 @@ bool listingWatched(const std::string& directory) {
 }
 
 std::optional<HostEntry> findEntry(const std::string& directory, const DriveRoots& roots,
-                                   const std::string& dosName) {
+                                   const std::string& dosName, bool* regularFile) {
   const VisibleEntries entries = visibleEntries(directory, roots);
   const auto at =
       std::lower_bound(entries->begin(), entries->end(), dosName,
                        [](const HostEntry& e, const std::string& name) { return e.dosName < name; });
-  if (at != entries->end() && at->dosName == dosName) return *at;
-  return std::nullopt;
+  if (at == entries->end() || at->dosName != dosName) return std::nullopt;
+  if (regularFile != nullptr) {
+    // The kinds are known of the listing's own entries, which a plain listing hands out.
+    const auto listing = listingCache().find(directory);
+    *regularFile = listing != listingCache().end() && listing->second.raw == entries &&
+                   (listing->second.kinds[static_cast<std::size_t>(at - entries->begin())] & fileKind) != 0;
+  }
+  return *at;
 }
 
 std::optional<HostInfo> hostInfo(const std::string& path) {

@@ -46,9 +46,10 @@ bool listingWatched(const std::string& directory);
 // the notice of its creation needs no look at the entry.
 void noteFileMade(const std::string& directory, const std::string& hostName);
 
-// The entry of directory that answers to a canonical DOS name, if any.
+// The entry of directory that answers to a canonical DOS name, if any; regularFile, when given,
+// tells whether the listing saw it as a regular file (no link; false when it cannot tell).
 std::optional<HostEntry> findEntry(const std::string& directory, const DriveRoots& roots,
-                                   const std::string& dosName);
+                                   const std::string& dosName, bool* regularFile = nullptr);
 
 // The absolute path with every link resolved, or nothing when it does not exist.
 std::optional<std::string> realPath(const std::string& path);
