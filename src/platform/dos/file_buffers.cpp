@@ -37,12 +37,34 @@ int64_t fileSizeLimit() {
 }  // namespace
 
 FileBuffers::Buffer& FileBuffers::bufferOf(const Target& target) {
-  for (Buffer& buffer : buffers_) {
-    if (buffer.target.systemFile == target.systemFile) return buffer;
+  if (Buffer* buffer = find(target.systemFile)) return *buffer;
+  buffers_.emplace_back().target = target;
+  indexBuffers();
+  return buffers_.back();
+}
+
+FileBuffers::Buffer* FileBuffers::find(int systemFile) {
+  return const_cast<Buffer*>(static_cast<const FileBuffers*>(this)->find(systemFile));
+}
+
+const FileBuffers::Buffer* FileBuffers::find(int systemFile) const {
+  if (!buffered(systemFile)) return nullptr;
+  return &buffers_[static_cast<std::size_t>(slots_[static_cast<std::size_t>(systemFile)])];
+}
+
+void FileBuffers::indexBuffers() {
+  slots_.clear();
+  shared_ = false;
+  for (std::size_t at = 0; at < buffers_.size(); ++at) {
+    const Target& target = buffers_[at].target;
+    const auto slot = static_cast<std::size_t>(target.systemFile);
+    if (slot >= slots_.size()) slots_.resize(slot + 1, -1);
+    slots_[slot] = static_cast<int>(at);
+    for (std::size_t other = 0; other < at; ++other) {
+      const Target& seen = buffers_[other].target;
+      shared_ = shared_ || (seen.device == target.device && seen.inode == target.inode);
+    }
   }
-  Buffer& made = buffers_.emplace_back();
-  made.target = target;
-  return made;
 }
 
 bool FileBuffers::reserve(Buffer& buffer, int64_t end) {
@@ -165,33 +187,29 @@ int32_t FileBuffers::read(const Target& target, uint8_t* bytes, uint16_t count, 
 }
 
 int64_t FileBuffers::position(int systemFile) const {
-  for (const Buffer& buffer : buffers_) {
-    if (buffer.target.systemFile != systemFile) continue;
-    if (buffer.mode == Mode::reading) return buffer.at + buffer.consumed;
-    if (buffer.mode == Mode::writing) return buffer.at + buffer.length;
-  }
-  return -1;
+  const Buffer* buffer = find(systemFile);
+  if (buffer == nullptr || buffer->mode == Mode::idle) return -1;
+  return buffer->at + (buffer->mode == Mode::reading ? buffer->consumed : buffer->length);
 }
 
 bool FileBuffers::moveWithin(int systemFile, int64_t to) {
-  for (Buffer& buffer : buffers_) {
-    if (buffer.target.systemFile != systemFile) continue;
-    if (buffer.mode == Mode::reading && to >= buffer.at && to <= buffer.at + buffer.length) {
-      buffer.consumed = static_cast<uint32_t>(to - buffer.at);
-      return true;
-    }
-    if (buffer.mode == Mode::reading) {
-      // The host position is about to be set: putting it back first would be a wasted call.
-      buffer.mode = Mode::idle;
-      buffer.length = buffer.consumed = 0;
-    } else if (buffer.mode == Mode::writing) {
-      settle(buffer);
-    }
+  Buffer* buffer = find(systemFile);
+  if (buffer == nullptr) return false;
+  if (buffer->mode == Mode::reading && to >= buffer->at && to <= buffer->at + buffer->length) {
+    buffer->consumed = static_cast<uint32_t>(to - buffer->at);
+    return true;
+  }
+  if (buffer->mode == Mode::reading) {
+    // The host position is about to be set: putting it back first would be a wasted call.
+    buffer->mode = Mode::idle;
+    buffer->length = buffer->consumed = 0;
+  } else if (buffer->mode == Mode::writing) {
+    settle(*buffer);
   }
   return false;
 }
 
-void FileBuffers::settleOthersOn(uint64_t device, uint64_t inode, int except) {
+void FileBuffers::settleOthersSharing(uint64_t device, uint64_t inode, int except) {
   for (Buffer& buffer : buffers_) {
     if (buffer.target.systemFile != except && buffer.target.device == device && buffer.target.inode == inode)
       settle(buffer);
@@ -199,9 +217,7 @@ void FileBuffers::settleOthersOn(uint64_t device, uint64_t inode, int except) {
 }
 
 void FileBuffers::settle(int systemFile) {
-  for (Buffer& buffer : buffers_) {
-    if (buffer.target.systemFile == systemFile) settle(buffer);
-  }
+  if (Buffer* buffer = find(systemFile)) settle(*buffer);
 }
 
 void FileBuffers::settleAll() {
@@ -221,6 +237,7 @@ void FileBuffers::drop(int systemFile) {
   if (found == buffers_.end()) return;
   settle(*found);
   buffers_.erase(found);
+  indexBuffers();
 }
 
 }  // namespace zebsh::platform

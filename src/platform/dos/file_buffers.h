@@ -38,7 +38,11 @@ class FileBuffers {
 
   bool empty() const { return buffers_.empty(); }
   // Settles the buffers of every system file on the host file (device, inode) but `except`.
-  void settleOthersOn(uint64_t device, uint64_t inode, int except);
+  void settleOthersOn(uint64_t device, uint64_t inode, int except) {
+    // A system file with a buffer of its own, when no two buffers share a file, has no other to
+    // settle: the common case of every read and write.
+    if (shared_ || !buffered(except)) settleOthersSharing(device, inode, except);
+  }
   void settle(int systemFile);
   void settleAll();
   // Settles the buffers of pending writes; bytes read ahead stay.
@@ -62,7 +66,16 @@ class FileBuffers {
     std::unique_ptr<uint8_t[]> bytes;
   };
 
+  bool buffered(int systemFile) const {
+    return systemFile >= 0 && static_cast<std::size_t>(systemFile) < slots_.size() && slots_[systemFile] >= 0;
+  }
+  void settleOthersSharing(uint64_t device, uint64_t inode, int except);
   Buffer& bufferOf(const Target& target);
+  // The buffer of a system file, or null.
+  Buffer* find(int systemFile);
+  const Buffer* find(int systemFile) const;
+  // The buffers were added to or taken from: where each is, and whether two share a file.
+  void indexBuffers();
   // The pending writes to the file, the buffer then empty; false when they did not all fit.
   bool writePending(Buffer& buffer);
   // Pending bytes to the file, or the host position back to the handle's; false when pending
@@ -72,6 +85,8 @@ class FileBuffers {
   bool reserve(Buffer& buffer, int64_t end);
 
   std::vector<Buffer> buffers_;
+  std::vector<int> slots_;  // by system file: its buffer's place in buffers_, or -1
+  bool shared_ = false;     // two buffers are of one host file
 };
 
 }  // namespace zebsh::platform
