@@ -15,6 +15,7 @@ namespace zebsh::platform {
 namespace {
 
 constexpr uint32_t capacity = 64 * 1024;
+constexpr int64_t reservedMost = 1024 * 1024;
 // Calls this large gain nothing from gathering: they go straight to the host (after whatever is
 // pending), sparing a copy.
 constexpr uint16_t straightThrough = 16 * 1024;
@@ -68,11 +69,15 @@ void FileBuffers::indexBuffers() {
 }
 
 bool FileBuffers::reserve(Buffer& buffer, int64_t end) {
-  if (buffer.reserveFails || end > fileSizeLimit()) return false;
-  // A whole buffer's worth at a time: one reservation serves many writes. The room is taken
-  // without moving the file's end, which stays where the writes put it.
+  const int64_t limit = fileSizeLimit();
+  if (buffer.reserveFails || end > limit) return false;
+  // A buffer's worth at first, then twice as much as the last time, up to reservedMost: one
+  // reservation serves many writes, and a file written at length costs a few, which the file
+  // system serves cheaper in large pieces. The room is taken without moving the file's end,
+  // which stays where the writes put it.
   const int64_t from = std::max(buffer.reservedEnd, buffer.at);
-  const int64_t ahead = std::min<int64_t>(std::max<int64_t>(end, from + capacity), fileSizeLimit());
+  buffer.reservedSpan = std::clamp<int64_t>(buffer.reservedSpan * 2, capacity, reservedMost);
+  const int64_t ahead = std::min<int64_t>(std::max<int64_t>(end, from + buffer.reservedSpan), limit);
   for (const int64_t to : {ahead, end}) {
     if (fallocate(buffer.target.fd, FALLOC_FL_KEEP_SIZE, from, to - from) == 0) {
       buffer.reservedEnd = to;
@@ -109,7 +114,7 @@ bool FileBuffers::settle(Buffer& buffer) {
   buffer.mode = Mode::idle;
   buffer.streak = false;
   buffer.length = buffer.consumed = 0;
-  buffer.reservedEnd = 0;
+  buffer.reservedEnd = buffer.reservedSpan = 0;
   return whole;
 }
 
@@ -231,12 +236,10 @@ void FileBuffers::settleWrites() {
 }
 
 void FileBuffers::drop(int systemFile) {
-  const auto found = std::find_if(buffers_.begin(), buffers_.end(), [&](const Buffer& buffer) {
-    return buffer.target.systemFile == systemFile;
-  });
-  if (found == buffers_.end()) return;
-  settle(*found);
-  buffers_.erase(found);
+  Buffer* buffer = find(systemFile);
+  if (buffer == nullptr) return;
+  settle(*buffer);
+  buffers_.erase(buffers_.begin() + (buffer - buffers_.data()));
   indexBuffers();
 }
 

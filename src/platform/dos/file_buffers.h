@@ -28,8 +28,8 @@ class FileBuffers {
   // fewer only at the end. The count read or -1.
   int32_t read(const Target& target, uint8_t* bytes, uint16_t count, int64_t readLimit);
 
-  // The handle's position when its buffer holds bytes ahead of the host's position, else -1
-  // (the host's position is then the handle's).
+  // The handle's position when its buffer stands between it and the host's (bytes read ahead,
+  // or writes pending), else -1: the host's position is then the handle's.
   int64_t position(int systemFile) const;
   // The handle's position goes to `to`. True when the bytes read ahead hold it: no host call is
   // needed and they are kept. Otherwise the buffer is settled (pending bytes written, the bytes
@@ -59,6 +59,7 @@ class FileBuffers {
     uint32_t length = 0;        // bytes held: pending writes, or bytes read ahead
     uint32_t consumed = 0;      // of the bytes read ahead, those handed out
     int64_t reservedEnd = 0;    // the disk space to this offset is the pending writes' own
+    int64_t reservedSpan = 0;   // the room the last reservation took
     bool reserveFails = false;  // the host cannot reserve space: every write goes straight on
     // The last call was a small one of this file, and nothing came between: gathering starts
     // with the second, so that a file read or written in one call costs no more than before.
