@@ -15,6 +15,7 @@
 
 #include "platform/base/process_directory.h"
 #include "platform/base/unique_fd.h"
+#include "platform/dos/attribute_places.h"
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/drive_table.h"
@@ -134,10 +135,12 @@ struct Platform::Impl {
   int openDeviceBacking(DeviceKind kind, bool forWriting);
 
   // --- attributes (attributes.cpp) ---
-  // Of the host file at hostPath, which info describes.
-  uint8_t storedAttributes(const std::string& hostPath, const HostInfo& info);
-  void storeAttributes(const std::string& hostPath, uint8_t attributes);
-  uint8_t dosAttributes(const std::string& hostPath, const HostInfo& info);
+  // Of the host file at the place (a path, or an entry of a directory), which info describes.
+  uint8_t storedAttributes(const AttributePlace& place, const HostInfo& info);
+  void storeAttributes(const AttributePlace& place, uint8_t attributes);
+  // The same through the file's own open descriptor (not O_PATH): no path to resolve.
+  void storeAttributesOf(const SystemFile& file, uint8_t attributes);
+  uint8_t dosAttributes(const AttributePlace& place, const HostInfo& info);
 
   // --- files with generated names on drives that cannot hold them (pipe_files.cpp) ---
   // DOS name ("X:\NAME", upper case) -> the host file in pipeDirectory() that stands for it.

@@ -22,9 +22,9 @@ constexpr uint8_t keptBits = attrHidden | attrSystem | attrArchive;
 
 }  // namespace
 
-uint8_t Platform::Impl::storedAttributes(const std::string& hostPath, const HostInfo& info) {
+uint8_t Platform::Impl::storedAttributes(const AttributePlace& place, const HostInfo& info) {
   char text[32] = {};
-  const ssize_t got = getxattr(hostPath.c_str(), attributeName, text, sizeof text - 1);
+  const ssize_t got = readAttribute(place, attributeName, text, sizeof text - 1);
   if (got > 0) return static_cast<uint8_t>(std::strtoul(text, nullptr, 16) & keptBits);
   const auto kept = sessionAttributes.find({info.device, info.inode});
   if (kept != sessionAttributes.end()) return kept->second;
@@ -32,16 +32,33 @@ uint8_t Platform::Impl::storedAttributes(const std::string& hostPath, const Host
   return info.directory ? 0 : attrArchive;
 }
 
-void Platform::Impl::storeAttributes(const std::string& hostPath, uint8_t attributes) {
-  attributes &= keptBits;
+namespace {
+
+// The attribute's value: "0x" and the kept bits in hex.
+struct AttributeText {
+  explicit AttributeText(uint8_t attributes) {
+    std::snprintf(text, sizeof text, "0x%x", attributes & keptBits);
+  }
   char text[8];
-  std::snprintf(text, sizeof text, "0x%x", attributes);
-  if (setxattr(hostPath.c_str(), attributeName, text, std::strlen(text), 0) == 0) return;
-  if (const auto info = hostInfo(hostPath)) sessionAttributes[{info->device, info->inode}] = attributes;
+};
+
+}  // namespace
+
+void Platform::Impl::storeAttributes(const AttributePlace& place, uint8_t attributes) {
+  const AttributeText value(attributes);
+  if (writeAttribute(place, attributeName, value.text, std::strlen(value.text)) == 0) return;
+  if (const auto info = hostInfoAt(place))
+    sessionAttributes[{info->device, info->inode}] = static_cast<uint8_t>(attributes & keptBits);
 }
 
-uint8_t Platform::Impl::dosAttributes(const std::string& hostPath, const HostInfo& info) {
-  uint8_t attributes = storedAttributes(hostPath, info);
+void Platform::Impl::storeAttributesOf(const SystemFile& file, uint8_t attributes) {
+  const AttributeText value(attributes);
+  if (fsetxattr(file.fd.get(), attributeName, value.text, std::strlen(value.text), 0) == 0) return;
+  sessionAttributes[{file.hostDevice, file.hostInode}] = static_cast<uint8_t>(attributes & keptBits);
+}
+
+uint8_t Platform::Impl::dosAttributes(const AttributePlace& place, const HostInfo& info) {
+  uint8_t attributes = storedAttributes(place, info);
   if (!info.writable) attributes |= attrReadOnly;
   if (info.directory) attributes |= attrDirectory;
   return attributes;
@@ -59,26 +76,40 @@ int16_t Platform::fileAttributes(const char* path, uint8_t set, uint16_t attribu
   if (name.dotted && set == 1 && name.directory.empty()) return fail(errorAccessDenied);
   if (!name.hostName && !name.dotted)
     return fail(name.dosName.empty() ? errorPathNotFound : errorFileNotFound);
-  // Read or changed, it is the file reached beneath the root, through its descriptor.
+  // Read or changed, it is the file reached beneath the root: an entry of the root itself through
+  // the root's descriptor (a link there is followed beneath the root instead), any other through
+  // its own descriptor.
   const Drive& drive = p.drives[name.drive];
-  const UniqueFd file = openOnDrive(drive, p.drives[drive.servedBy], name.path(), O_PATH);
+  const Drive& serving = p.drives[drive.servedBy];
+  const int root = name.hostName && !name.dotted ? rootDescriptorOf(drive, serving, name.directoryPath) : -1;
   struct stat st {};
-  if (!file.valid() || fstat(file.get(), &st) != 0) return fail(errorFileNotFound);
+  UniqueFd file;
+  std::optional<AttributePlace> place;
+  if (root >= 0 && fstatat(root, name.hostName->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISLNK(st.st_mode)) {
+    place.emplace(root, *name.hostName);
+  } else {
+    file = openOnDrive(drive, serving, name.path(), O_PATH);
+    if (!file.valid() || fstat(file.get(), &st) != 0) return fail(errorFileNotFound);
+    place.emplace(descriptorPath(file.get()));
+  }
   const HostInfo info = hostInfoOf(st);
-  const std::string self = descriptorPath(file.get());
-  if (set == 0) return p.dosAttributes(self, info);
+  if (set == 0) return p.dosAttributes(*place, info);
   const uint16_t allowed = attrReadOnly | keptBits | (info.directory ? attrDirectory : 0);
   if ((attributes & ~allowed) != 0 || drive.readOnly) return fail(errorAccessDenied);
   const mode_t mode =
       (attributes & attrReadOnly) ? (st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
-  if ((mode & 07777) != (st.st_mode & 07777) && chmod(self.c_str(), mode & 07777) != 0) {
-    return fail(errorAccessDenied);
-  }
+  const auto changeMode = [&] {
+    return place->directory == AT_FDCWD
+               ? chmod(place->name.c_str(), mode & 07777)
+               : fchmodat(place->directory, place->name.c_str(), mode & 07777, AT_SYMLINK_NOFOLLOW);
+  };
+  if ((mode & 07777) != (st.st_mode & 07777) && changeMode() != 0) return fail(errorAccessDenied);
   // A handle that knew the file archived knows it no more: its close looks again.
   for (SystemFile& open : p.files) {
     if (open.hostDevice == info.device && open.hostInode == info.inode) open.archived = false;
   }
-  p.storeAttributes(self, static_cast<uint8_t>(attributes));
+  p.storeAttributes(*place, static_cast<uint8_t>(attributes));
   return 0;
 }
 

@@ -169,6 +169,11 @@ UniqueFd openOnDrive(const Drive& drive, const Drive& serving, const std::string
   return openConfined({serving.root, drive.root}, path, flags, mode);
 }
 
+int rootDescriptorOf(const Drive& drive, const Drive& serving, const std::string& directory) {
+  if (directory != drive.root || serving.root != drive.root) return -1;
+  return rootDescriptor(drive.root);
+}
+
 UniqueFd openParentOnDrive(const Drive& drive, const Drive& serving, const std::string& path,
                            std::string& leaf) {
   const std::size_t slash = path.find_last_of('/');

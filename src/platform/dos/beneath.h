@@ -26,6 +26,11 @@ UniqueFd openConfined(const DriveRoots& roots, const std::string& path, int flag
 UniqueFd openOnDrive(const Drive& drive, const Drive& serving, const std::string& path, int flags,
                      mode_t mode = 0);
 
+// The kept descriptor of the drive's root when directory is that root and the drive is not
+// assigned (its entries are then reached through it with the *at calls, a link not followed),
+// else -1.
+int rootDescriptorOf(const Drive& drive, const Drive& serving, const std::string& directory);
+
 // The directory of a path on a drive, as an O_PATH descriptor for the *at calls on its last
 // component (which is put into leaf).
 UniqueFd openParentOnDrive(const Drive& drive, const Drive& serving, const std::string& path,

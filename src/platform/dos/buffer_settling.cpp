@@ -11,9 +11,15 @@ void Platform::Impl::settleBuffers(bool consoleCall, int systemFile) {
   } else if (consoleCall || device == DeviceKind::console || device == DeviceKind::null) {
     // The console reaches a host file only as the standard output.
     if (outputFile) fileBuffers.settleOthersOn(outputFile->first, outputFile->second, -1);
-  } else {
-    // Any other call may look at any file (the printer's and the line's are host files too).
+  } else if (systemFile >= 0) {
+    // The printer's and the line's are host files too, which a handle may be reading.
     fileBuffers.settleAll();
+  } else {
+    // Any other call may look at any file, but changes the bytes of none that a handle has
+    // open (the cut of an open file is refused; the image behind a ZEB drive settles at the disk
+    // entry): bytes read ahead stay good. Of two handles on one file only one has a buffer in
+    // use at a time, as each call on the one settles the other's.
+    fileBuffers.settleWrites();
   }
 }
 

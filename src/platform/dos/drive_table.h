@@ -42,6 +42,7 @@ struct ResolvedName {
   std::string dosName;                  // canonical final name (or pattern); empty: the directory itself
   bool dotted = false;                  // the path ends in "." or "..": it names that directory
   std::optional<std::string> hostName;  // the host entry that answers to dosName, when there is one
+  bool regularFile = false;             // the directory's listing saw that entry as a regular file
   std::string path() const;             // host path of the entry (directoryPath when dosName is empty)
 };
 

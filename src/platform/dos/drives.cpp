@@ -198,7 +198,8 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
   out.dosName = *name;
   if (!hasWildcard(*name)) {
     const Drive& drive = drives[out.drive];
-    if (const auto entry = findEntry(out.directoryPath, {drives[drive.servedBy].root, drive.root}, *name))
+    if (const auto entry =
+            findEntry(out.directoryPath, {drives[drive.servedBy].root, drive.root}, *name, &out.regularFile))
       out.hostName = entry->hostName;
   }
   return 0;

@@ -15,6 +15,7 @@ namespace zebsh::platform {
 namespace {
 
 constexpr uint32_t capacity = 64 * 1024;
+constexpr int64_t reservedMost = 1024 * 1024;
 // Calls this large gain nothing from gathering: they go straight to the host (after whatever is
 // pending), sparing a copy.
 constexpr uint16_t straightThrough = 16 * 1024;
@@ -37,20 +38,46 @@ int64_t fileSizeLimit() {
 }  // namespace
 
 FileBuffers::Buffer& FileBuffers::bufferOf(const Target& target) {
-  for (Buffer& buffer : buffers_) {
-    if (buffer.target.systemFile == target.systemFile) return buffer;
+  if (Buffer* buffer = find(target.systemFile)) return *buffer;
+  buffers_.emplace_back().target = target;
+  indexBuffers();
+  return buffers_.back();
+}
+
+FileBuffers::Buffer* FileBuffers::find(int systemFile) {
+  return const_cast<Buffer*>(static_cast<const FileBuffers*>(this)->find(systemFile));
+}
+
+const FileBuffers::Buffer* FileBuffers::find(int systemFile) const {
+  if (!buffered(systemFile)) return nullptr;
+  return &buffers_[static_cast<std::size_t>(slots_[static_cast<std::size_t>(systemFile)])];
+}
+
+void FileBuffers::indexBuffers() {
+  slots_.clear();
+  shared_ = false;
+  for (std::size_t at = 0; at < buffers_.size(); ++at) {
+    const Target& target = buffers_[at].target;
+    const auto slot = static_cast<std::size_t>(target.systemFile);
+    if (slot >= slots_.size()) slots_.resize(slot + 1, -1);
+    slots_[slot] = static_cast<int>(at);
+    for (std::size_t other = 0; other < at; ++other) {
+      const Target& seen = buffers_[other].target;
+      shared_ = shared_ || (seen.device == target.device && seen.inode == target.inode);
+    }
   }
-  Buffer& made = buffers_.emplace_back();
-  made.target = target;
-  return made;
 }
 
 bool FileBuffers::reserve(Buffer& buffer, int64_t end) {
-  if (buffer.reserveFails || end > fileSizeLimit()) return false;
-  // A whole buffer's worth at a time: one reservation serves many writes. The room is taken
-  // without moving the file's end, which stays where the writes put it.
+  const int64_t limit = fileSizeLimit();
+  if (buffer.reserveFails || end > limit) return false;
+  // A buffer's worth at first, then twice as much as the last time, up to reservedMost: one
+  // reservation serves many writes, and a file written at length costs a few, which the file
+  // system serves cheaper in large pieces. The room is taken without moving the file's end,
+  // which stays where the writes put it.
   const int64_t from = std::max(buffer.reservedEnd, buffer.at);
-  const int64_t ahead = std::min<int64_t>(std::max<int64_t>(end, from + capacity), fileSizeLimit());
+  buffer.reservedSpan = std::clamp<int64_t>(buffer.reservedSpan * 2, capacity, reservedMost);
+  const int64_t ahead = std::min<int64_t>(std::max<int64_t>(end, from + buffer.reservedSpan), limit);
   for (const int64_t to : {ahead, end}) {
     if (fallocate(buffer.target.fd, FALLOC_FL_KEEP_SIZE, from, to - from) == 0) {
       buffer.reservedEnd = to;
@@ -87,7 +114,7 @@ bool FileBuffers::settle(Buffer& buffer) {
   buffer.mode = Mode::idle;
   buffer.streak = false;
   buffer.length = buffer.consumed = 0;
-  buffer.reservedEnd = 0;
+  buffer.reservedEnd = buffer.reservedSpan = 0;
   return whole;
 }
 
@@ -143,15 +170,17 @@ int32_t FileBuffers::read(const Target& target, uint8_t* bytes, uint16_t count, 
   uint16_t given = 0;
   while (given < count) {
     if (buffer.consumed == buffer.length) {
-      buffer.at += buffer.length;
-      buffer.length = buffer.consumed = 0;
+      // At the end nothing is read over the bytes held: a seek back into them still finds them.
+      const int64_t next = buffer.at + buffer.length;
       int64_t wanted = capacity;
-      if (readLimit >= 0) wanted = std::min<int64_t>(wanted, readLimit - buffer.at);
+      if (readLimit >= 0) wanted = std::min<int64_t>(wanted, readLimit - next);
       if (wanted <= 0) break;
       const ssize_t got = readOnce(target.fd, buffer.bytes.get(), static_cast<std::size_t>(wanted));
       if (got < 0) return given > 0 ? given : -1;
       if (got == 0) break;
+      buffer.at = next;
       buffer.length = static_cast<uint32_t>(got);
+      buffer.consumed = 0;
     }
     const auto part =
         static_cast<uint16_t>(std::min<uint32_t>(count - given, buffer.length - buffer.consumed));
@@ -162,7 +191,30 @@ int32_t FileBuffers::read(const Target& target, uint8_t* bytes, uint16_t count, 
   return given;
 }
 
-void FileBuffers::settleOthersOn(uint64_t device, uint64_t inode, int except) {
+int64_t FileBuffers::position(int systemFile) const {
+  const Buffer* buffer = find(systemFile);
+  if (buffer == nullptr || buffer->mode == Mode::idle) return -1;
+  return buffer->at + (buffer->mode == Mode::reading ? buffer->consumed : buffer->length);
+}
+
+bool FileBuffers::moveWithin(int systemFile, int64_t to) {
+  Buffer* buffer = find(systemFile);
+  if (buffer == nullptr) return false;
+  if (buffer->mode == Mode::reading && to >= buffer->at && to <= buffer->at + buffer->length) {
+    buffer->consumed = static_cast<uint32_t>(to - buffer->at);
+    return true;
+  }
+  if (buffer->mode == Mode::reading) {
+    // The host position is about to be set: putting it back first would be a wasted call.
+    buffer->mode = Mode::idle;
+    buffer->length = buffer->consumed = 0;
+  } else if (buffer->mode == Mode::writing) {
+    settle(*buffer);
+  }
+  return false;
+}
+
+void FileBuffers::settleOthersSharing(uint64_t device, uint64_t inode, int except) {
   for (Buffer& buffer : buffers_) {
     if (buffer.target.systemFile != except && buffer.target.device == device && buffer.target.inode == inode)
       settle(buffer);
@@ -170,22 +222,25 @@ void FileBuffers::settleOthersOn(uint64_t device, uint64_t inode, int except) {
 }
 
 void FileBuffers::settle(int systemFile) {
-  for (Buffer& buffer : buffers_) {
-    if (buffer.target.systemFile == systemFile) settle(buffer);
-  }
+  if (Buffer* buffer = find(systemFile)) settle(*buffer);
 }
 
 void FileBuffers::settleAll() {
   for (Buffer& buffer : buffers_) settle(buffer);
 }
 
+void FileBuffers::settleWrites() {
+  for (Buffer& buffer : buffers_) {
+    if (buffer.mode == Mode::writing) settle(buffer);
+  }
+}
+
 void FileBuffers::drop(int systemFile) {
-  const auto found = std::find_if(buffers_.begin(), buffers_.end(), [&](const Buffer& buffer) {
-    return buffer.target.systemFile == systemFile;
-  });
-  if (found == buffers_.end()) return;
-  settle(*found);
-  buffers_.erase(found);
+  Buffer* buffer = find(systemFile);
+  if (buffer == nullptr) return;
+  settle(*buffer);
+  buffers_.erase(buffers_.begin() + (buffer - buffers_.data()));
+  indexBuffers();
 }
 
 }  // namespace zebsh::platform

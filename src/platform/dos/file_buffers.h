@@ -28,11 +28,25 @@ class FileBuffers {
   // fewer only at the end. The count read or -1.
   int32_t read(const Target& target, uint8_t* bytes, uint16_t count, int64_t readLimit);
 
+  // The handle's position when its buffer stands between it and the host's (bytes read ahead,
+  // or writes pending), else -1: the host's position is then the handle's.
+  int64_t position(int systemFile) const;
+  // The handle's position goes to `to`. True when the bytes read ahead hold it: no host call is
+  // needed and they are kept. Otherwise the buffer is settled (pending bytes written, the bytes
+  // read ahead dropped) and the caller moves the host position.
+  bool moveWithin(int systemFile, int64_t to);
+
   bool empty() const { return buffers_.empty(); }
   // Settles the buffers of every system file on the host file (device, inode) but `except`.
-  void settleOthersOn(uint64_t device, uint64_t inode, int except);
+  void settleOthersOn(uint64_t device, uint64_t inode, int except) {
+    // A system file with a buffer of its own, when no two buffers share a file, has no other to
+    // settle: the common case of every read and write.
+    if (shared_ || !buffered(except)) settleOthersSharing(device, inode, except);
+  }
   void settle(int systemFile);
   void settleAll();
+  // Settles the buffers of pending writes; bytes read ahead stay.
+  void settleWrites();
   // The system file closes: its buffer is settled and goes.
   void drop(int systemFile);
 
@@ -45,6 +59,7 @@ class FileBuffers {
     uint32_t length = 0;        // bytes held: pending writes, or bytes read ahead
     uint32_t consumed = 0;      // of the bytes read ahead, those handed out
     int64_t reservedEnd = 0;    // the disk space to this offset is the pending writes' own
+    int64_t reservedSpan = 0;   // the room the last reservation took
     bool reserveFails = false;  // the host cannot reserve space: every write goes straight on
     // The last call was a small one of this file, and nothing came between: gathering starts
     // with the second, so that a file read or written in one call costs no more than before.
@@ -52,7 +67,16 @@ class FileBuffers {
     std::unique_ptr<uint8_t[]> bytes;
   };
 
+  bool buffered(int systemFile) const {
+    return systemFile >= 0 && static_cast<std::size_t>(systemFile) < slots_.size() && slots_[systemFile] >= 0;
+  }
+  void settleOthersSharing(uint64_t device, uint64_t inode, int except);
   Buffer& bufferOf(const Target& target);
+  // The buffer of a system file, or null.
+  Buffer* find(int systemFile);
+  const Buffer* find(int systemFile) const;
+  // The buffers were added to or taken from: where each is, and whether two share a file.
+  void indexBuffers();
   // The pending writes to the file, the buffer then empty; false when they did not all fit.
   bool writePending(Buffer& buffer);
   // Pending bytes to the file, or the host position back to the handle's; false when pending
@@ -62,6 +86,8 @@ class FileBuffers {
   bool reserve(Buffer& buffer, int64_t end);
 
   std::vector<Buffer> buffers_;
+  std::vector<int> slots_;  // by system file: its buffer's place in buffers_, or -1
+  bool shared_ = false;     // two buffers are of one host file
 };
 
 }  // namespace zebsh::platform

@@ -24,6 +24,9 @@ struct SystemFile {
   bool archived = false;                 // the file's archive bit is known to be set: its close need not look
   int64_t readLimit = -1;                // a file opened for reading while open for writing: its end then
   std::optional<host::FileStamp> stamp;  // set through 57h: applied when the file is closed
+  // The host file's time as the open found it: its date until it is written, as DOS keeps the
+  // date in the table from the open on.
+  int64_t openedModified = 0;
 };
 
 }  // namespace zebsh::platform

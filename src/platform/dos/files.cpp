@@ -141,47 +141,67 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   if (name.device != DeviceKind::none) return openDevice(name.device, access);
   if (!name.hostName) return fail(name.dosName.empty() ? errorAccessDenied : errorFileNotFound);
   const Drive& drive = drives[name.drive];
-  // The directory was resolved just now, so only the name in it is looked at.
-  const auto found = lookBelow(name.directoryPath, name.path());
-  if (!found || !isWithin(drive.root, found->path)) return fail(errorFileNotFound);
-  const std::string& path = found->path;
-  const HostInfo& info = found->info;
-  beforeHostFileWork(info.device, info.inode);
-  // Directories, and host devices, pipes and sockets (which could block the shell), are no files.
-  if (!info.regular) return fail(errorAccessDenied);
-  if (writesAllowed(access) && (!info.writable || drive.readOnly)) return fail(errorAccessDenied);
-  const int16_t shared = sharingAllows(info.device, info.inode, access, sharing);
-  if (shared < 0) return shared;
-  // A create would cut the file short under whoever has it open: a copy onto itself through a
-  // name no name test can see through (a hard link, say).
-  if (truncate && isOpen(info.device, info.inode, false)) return fail(errorSharingViolation);
+  const Drive& serving = drives[drive.servedBy];
+  // What the file's identity allows, asked before it is opened (a refused create truncates
+  // nothing) or, for a plain read, once it is.
+  const auto refusal = [&](const HostInfo& info) -> int16_t {
+    beforeHostFileWork(info.device, info.inode);
+    // Directories, and host devices, pipes and sockets (which could block the shell), are no files.
+    if (!info.regular) return fail(errorAccessDenied);
+    if (writesAllowed(access) && (!info.writable || drive.readOnly)) return fail(errorAccessDenied);
+    const int16_t shared = sharingAllows(info.device, info.inode, access, sharing);
+    if (shared < 0) return shared;
+    // A create would cut the file short under whoever has it open: a copy onto itself through a
+    // name no name test can see through (a hard link, say).
+    if (truncate && isOpen(info.device, info.inode, false)) return fail(errorSharingViolation);
+    return roomForFile() ? 0 : fail(errorTooManyOpenFiles);
+  };
+  const auto openFailure = [] {
+    return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
+  };
+  std::string path = name.path();
+  UniqueFd fd;
+  struct stat opened {};
+  if (name.regularFile && !writesAllowed(access) && !truncate && roomForFile()) {
+    // A read of what the listing saw as a regular file (no link) goes straight to it: the file
+    // opened is judged as a look would have judged it.
+    fd = openOnDrive(drive, serving, path, hostFlags(access));
+    if (!fd.valid() && (errno == EMFILE || errno == ENFILE)) return openFailure();
+    if (fd.valid() && (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))) fd.reset();
+    if (fd.valid()) {
+      if (const int16_t refused = refusal(hostInfoOf(opened)); refused < 0) return refused;
+    }
+  }
+  if (!fd.valid()) {
+    // The directory was resolved just now, so only the name in it is looked at.
+    const auto found = lookBelow(name.directoryPath, path);
+    if (!found || !isWithin(drive.root, found->path)) return fail(errorFileNotFound);
+    if (const int16_t refused = refusal(found->info); refused < 0) return refused;
+    path = found->path;
+    fd = openOnDrive(drive, serving, path, hostFlags(access) | (truncate ? O_TRUNC : 0));
+    if (!fd.valid()) return openFailure();
+    if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != found->info.inode) {
+      return fail(errorAccessDenied);
+    }
+  }
   // A reader of a file being written through another open reads no further than the file's end
   // now: a join of a file to itself through such a name adds it once, instead of reading its own
   // writes until the disk is full.
-  const bool readsWhileWritten = !writesAllowed(access) && isOpen(info.device, info.inode, true);
-  // The tables are checked before the host file is touched: a refused create truncates nothing.
-  if (!roomForFile()) return fail(errorTooManyOpenFiles);
-  const int slot = freeSystemFile();
-  UniqueFd fd =
-      openOnDrive(drive, drives[drive.servedBy], path, hostFlags(access) | (truncate ? O_TRUNC : 0));
-  if (!fd.valid())
-    return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
-  struct stat opened {};
-  if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != info.inode) {
-    return fail(errorAccessDenied);
-  }
+  const bool readsWhileWritten = !writesAllowed(access) && isOpen(opened.st_dev, opened.st_ino, true);
   // Of the status flags only O_NONBLOCK was set by the open: setting none clears it.
   fcntl(fd.get(), F_SETFL, 0);
+  const int slot = freeSystemFile();
   SystemFile& file = files[slot];
   file.fd = std::move(fd);
   file.access = access;
   file.sharing = sharing;
   file.drive = name.drive;
-  file.hostDevice = info.device;
-  file.hostInode = info.inode;
+  file.hostDevice = opened.st_dev;
+  file.hostInode = opened.st_ino;
   file.hostPath = path;
   file.written = truncate;
   file.readLimit = readsWhileWritten ? static_cast<int64_t>(opened.st_size) : -1;
+  file.openedModified = opened.st_mtim.tv_sec;
   const int16_t handle = allocateHandle(slot);
   if (handle < 0) file = SystemFile{};
   return handle;
@@ -201,6 +221,7 @@ int16_t Platform::Impl::createNew(const ResolvedName& name, bool exclusive) {
     if (errno == EEXIST && exclusive) return fail(errorFileExists);
     return fail(errno == EMFILE || errno == ENFILE ? errorTooManyOpenFiles : errorAccessDenied);
   }
+  noteFileMade(name.directoryPath, hostName);
   struct stat made {};
   if (fstat(fd.get(), &made) != 0) return fail(errorAccessDenied);
   // What the session kept for an earlier file of this inode is not this file's.
@@ -227,20 +248,12 @@ int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attrib
   if (drives[name.drive].readOnly) return fail(errorAccessDenied);
   if (!roomForFile()) return fail(errorTooManyOpenFiles);
   const auto kept = static_cast<uint8_t>((attributes & (attrHidden | attrSystem)) | attrArchive);
-  int16_t handle;
-  if (name.hostName) {
-    if (exclusive) return fail(errorFileExists);
-    handle = openExisting(name, 2, 0, true);
-    if (handle < 0) return handle;
-    storeAttributes(descriptorPath(files[systemFileOf(static_cast<uint16_t>(handle))].fd.get()), kept);
-  } else {
-    handle = createNew(name, exclusive);
-    if (handle < 0) return handle;
-    // A new file reads as archived and nothing else until it is marked otherwise.
-    if (kept != attrArchive)
-      storeAttributes(descriptorPath(files[systemFileOf(static_cast<uint16_t>(handle))].fd.get()), kept);
-  }
+  if (name.hostName && exclusive) return fail(errorFileExists);
+  const int16_t handle = name.hostName ? openExisting(name, 2, 0, true) : createNew(name, exclusive);
+  if (handle < 0) return handle;
   SystemFile& file = files[systemFileOf(static_cast<uint16_t>(handle))];
+  // A new file reads as archived and nothing else until it is marked otherwise.
+  if (name.hostName || kept != attrArchive) storeAttributesOf(file, kept);
   file.archived = true;
   if (attributes & attrReadOnly) {
     // The handle keeps its write access, as in DOS; the file is read-only from now on.
@@ -359,19 +372,29 @@ int32_t Platform::writeFile(uint16_t handle, const void* buffer, uint16_t count)
 }
 
 int64_t Platform::seekFile(uint16_t handle, uint8_t origin, int32_t offset) {
-  impl_->serviceEntry(false);
   const int index = impl_->systemFileOf(handle);
+  // A seek shows nothing of the file: only other handles' buffers on it settle, and this
+  // handle's bytes read ahead serve a seek back into them (a batch file read a line at a time).
+  impl_->serviceEntry(false, index);
   if (index < 0) return fail(errorInvalidHandle);
   if (origin > 2) return fail(errorInvalidFunction);
   SystemFile& file = impl_->files[index];
   if (file.device != DeviceKind::none) return 0;
+  FileBuffers& buffers = impl_->fileBuffers;
   int64_t base = 0;
-  if (origin == 1) base = lseek(file.fd.get(), 0, SEEK_CUR);
-  if (origin == 2) base = lseek(file.fd.get(), 0, SEEK_END);
+  if (origin == 1) {
+    base = buffers.position(index);
+    if (base < 0) base = lseek(file.fd.get(), 0, SEEK_CUR);
+  }
+  if (origin == 2) {
+    buffers.settle(index);
+    base = lseek(file.fd.get(), 0, SEEK_END);
+  }
   if (base < 0) return fail(errorAccessDenied);
   // From the start CX:DX is an unsigned 32-bit position; positions wrap at 32 bits as in DOS.
   const int64_t target = origin == 0 ? static_cast<int64_t>(static_cast<uint32_t>(offset)) : base + offset;
   const auto position = static_cast<uint32_t>(target);
+  if (buffers.moveWithin(index, position)) return position;
   if (lseek(file.fd.get(), static_cast<off_t>(position), SEEK_SET) < 0) return fail(errorAccessDenied);
   return position;
 }
@@ -427,9 +450,7 @@ int16_t Platform::fileDateTime(uint16_t handle, uint8_t set, host::FileStamp& st
   } else if (file.written) {
     stamp = impl_->stampNow();
   } else {
-    struct stat st {};
-    if (fstat(file.fd.get(), &st) != 0) return fail(errorAccessDenied);
-    stamp = stampOfHostTime(st.st_mtim.tv_sec);
+    stamp = stampOfHostTime(file.openedModified);
   }
   return 0;
 }

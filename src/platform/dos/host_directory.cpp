@@ -79,6 +79,7 @@ struct RawEntry {
   HostEntry entry;
   bool link = false;
   bool plain = true;
+  bool regular = false;  // known to be a regular file
 };
 
 RawEntry rawEntryOf(const std::string& hostName) {
@@ -95,6 +96,17 @@ bool rawBefore(const RawEntry& a, const RawEntry& b) {
                                             : a.entry.hostName < b.entry.hostName;
 }
 
+constexpr uint8_t linkKind = 1;   // the entry is a symbolic link
+constexpr uint8_t aliasKind = 2;  // the entry has no 8.3 name of its own: it goes by its alias
+constexpr uint8_t fileKind = 4;   // the entry is a regular file
+
+uint8_t kindOf(const RawEntry& item, bool regular) {
+  return static_cast<uint8_t>((item.link ? linkKind : 0) | (item.plain ? 0 : aliasKind) |
+                              (regular ? fileKind : 0));
+}
+
+using Entries = std::shared_ptr<HostEntries>;
+
 struct CachedListing {
   DirectoryStamp stamp;
   // Without a watch, a listing is reused only when it was taken well after the directory's last
@@ -104,11 +116,18 @@ struct CachedListing {
   bool noticed = false;  // entries were brought up to date from notices since stamp was taken
   bool stale = false;    // notices were too many to apply, or lost: read afresh
   std::size_t links = 0;
-  std::size_t aliased = 0;                          // raw entries that go by an alias
-  std::size_t entriesRead = 0;                      // in all the readings of the directory so far
-  std::vector<RawEntry> raw;                        // every entry, in rawBefore order
-  std::shared_ptr<std::vector<HostEntry>> visible;  // for the root it was made for
+  std::size_t aliased = 0;      // raw entries that go by an alias
+  bool twins = false;           // some DOS name is shared by several raw entries
+  std::size_t entriesRead = 0;  // in all the readings of the directory so far
+  // Every entry, in rawBefore order, and the kind of each. Without links, aliases and twins
+  // these are the very entries DOS sees, handed out as they are: a directory of thousands of
+  // files is kept once, not twice.
+  Entries raw = std::make_shared<HostEntries>();
+  std::vector<uint8_t> kinds;
+  Entries visible;  // when raw is not plain: for the root it was made for
   std::string visibleRoot;
+
+  bool plain() const { return links == 0 && aliased == 0 && !twins; }
 };
 
 // A directory changes its time stamp at every change of its entries, but the stamp comes from a
@@ -147,19 +166,28 @@ void forgetAll() {
   for (auto at = listingCache().begin(); at != listingCache().end();) at = forget(at);
 }
 
-std::vector<RawEntry> readListing(const std::string& directory) {
+// Reads the directory into the listing's raw entries and kinds.
+void readListing(const std::string& directory, CachedListing& listing) {
   std::vector<RawEntry> raw;
   std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
-  if (!dir) return raw;
-  while (const dirent* item = readdir(dir.get())) {
+  while (const dirent* item = dir ? readdir(dir.get()) : nullptr) {
     const std::string name = item->d_name;
     if (!listed(name)) continue;
     RawEntry entry = rawEntryOf(name);
     entry.link = item->d_type == DT_LNK || (item->d_type == DT_UNKNOWN && isLink(joinHost(directory, name)));
+    entry.regular = item->d_type == DT_REG;
     raw.push_back(std::move(entry));
   }
   std::sort(raw.begin(), raw.end(), rawBefore);
-  return raw;
+  listing.kinds.reserve(raw.size());
+  for (RawEntry& item : raw) {
+    listing.links += item.link ? 1 : 0;
+    listing.aliased += item.plain ? 0 : 1;
+    listing.twins =
+        listing.twins || (!listing.raw->empty() && listing.raw->back().dosName == item.entry.dosName);
+    listing.kinds.push_back(kindOf(item, item.regular));
+    listing.raw->push_back(std::move(item.entry));
+  }
 }
 
 // Links are looked at afresh every time: where a link leads can change without its directory
@@ -167,32 +195,34 @@ std::vector<RawEntry> readListing(const std::string& directory) {
 // equal but for case the first in byte order keeps the plain name and the others go by their
 // aliases. An alias never reaches another entry: one that meets a plain name gives way to it,
 // and where two entries still share an alias, neither is reached by it.
-std::vector<HostEntry> filterVisible(const std::vector<RawEntry>& raw, const std::string& directory,
-                                     const DriveRoots& roots) {
+HostEntries filterVisible(const CachedListing& listing, const std::string& directory,
+                          const DriveRoots& roots) {
   struct Named {
     HostEntry entry;
     bool alias = false;
   };
   std::vector<Named> named;
-  named.reserve(raw.size());
+  named.reserve(listing.raw->size());
   const std::string* lastPlain = nullptr;
-  for (const RawEntry& item : raw) {
+  for (std::size_t at = 0; at < listing.raw->size(); ++at) {
+    const HostEntry& item = (*listing.raw)[at];
+    const uint8_t kind = listing.kinds[at];
     // A link is judged as every open judges it: by where it leads beneath the drive's roots.
-    if (item.link && !openConfined(roots, joinHost(directory, item.entry.hostName), O_PATH).valid()) continue;
-    if (!item.plain) {
-      named.push_back({item.entry, true});
-    } else if (lastPlain != nullptr && *lastPlain == item.entry.dosName) {
-      named.push_back({{item.entry.hostName, shortAlias(item.entry.hostName)}, true});
+    if ((kind & linkKind) && !openConfined(roots, joinHost(directory, item.hostName), O_PATH).valid())
+      continue;
+    if (kind & aliasKind) {
+      named.push_back({item, true});
+    } else if (lastPlain != nullptr && *lastPlain == item.dosName) {
+      named.push_back({{item.hostName, shortAlias(item.hostName)}, true});
     } else {
-      named.push_back({item.entry, false});
-      lastPlain = &item.entry.dosName;
+      named.push_back({item, false});
+      lastPlain = &item.dosName;
     }
   }
   std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
     return a.entry.dosName != b.entry.dosName ? a.entry.dosName < b.entry.dosName : !a.alias && b.alias;
   });
-  std::vector<HostEntry> entries;
-  entries.reserve(named.size());
+  HostEntries entries;
   for (std::size_t at = 0; at < named.size();) {
     std::size_t end = at + 1;
     while (end < named.size() && named[end].entry.dosName == named[at].entry.dosName) ++end;
@@ -202,66 +232,73 @@ std::vector<HostEntry> filterVisible(const std::vector<RawEntry>& raw, const std
   return entries;
 }
 
-// The visible entry of one DOS name after its raw entries changed: the first of them, or none.
-// Visible lists handed out earlier keep what they showed.
-void updateVisible(CachedListing& listing, const std::string& dosName, bool sharedName) {
-  // Links, aliases and names shared by several entries are settled by a whole new list.
-  if (listing.links > 0 || listing.aliased > 0 || sharedName || !listing.visible) {
-    listing.visible.reset();
-    return;
-  }
-  if (listing.visible.use_count() > 1)
-    listing.visible = std::make_shared<std::vector<HostEntry>>(*listing.visible);
-  std::vector<HostEntry>& visible = *listing.visible;
-  const auto first =
-      std::lower_bound(listing.raw.begin(), listing.raw.end(), dosName,
-                       [](const RawEntry& e, const std::string& name) { return e.entry.dosName < name; });
-  const auto shown =
-      std::lower_bound(visible.begin(), visible.end(), dosName,
-                       [](const HostEntry& e, const std::string& name) { return e.dosName < name; });
-  const bool wanted = first != listing.raw.end() && first->entry.dosName == dosName;
-  const bool there = shown != visible.end() && shown->dosName == dosName;
-  if (wanted && there) {
-    *shown = first->entry;
-  } else if (wanted) {
-    visible.insert(shown, first->entry);
-  } else if (there) {
-    visible.erase(shown);
-  }
-}
-
-// A notice named this host entry: the listing takes it as the directory holds it now.
-void refreshName(CachedListing& listing, const std::string& directory, const std::string& hostName) {
+// A notice named this host entry: the listing takes it as the directory holds it now. Made here
+// (the notice of a file this process has just made) it is known without a look: a regular file.
+void refreshName(CachedListing& listing, const std::string& directory, const std::string& hostName,
+                 bool madeHere) {
   listing.noticed = true;
   if (!listed(hostName)) return;
   RawEntry item = rawEntryOf(hostName);
-  const auto sharing = [&] {
-    const auto [first, last] = std::equal_range(
-        listing.raw.begin(), listing.raw.end(), item,
-        [](const RawEntry& a, const RawEntry& b) { return a.entry.dosName < b.entry.dosName; });
-    return last - first;
+  // A list handed out keeps what it showed (a search stepping through it).
+  if (listing.raw.use_count() > 1) listing.raw = std::make_shared<HostEntries>(*listing.raw);
+  HostEntries& raw = *listing.raw;
+  const auto before = [](const HostEntry& a, const RawEntry& b) {
+    return a.dosName != b.entry.dosName ? a.dosName < b.entry.dosName : a.hostName < b.entry.hostName;
   };
-  bool sharedName = sharing() > 1;
-  auto at = std::lower_bound(listing.raw.begin(), listing.raw.end(), item, rawBefore);
-  if (at != listing.raw.end() && at->entry.hostName == hostName) {
-    listing.links -= at->link ? 1 : 0;
-    listing.aliased -= at->plain ? 0 : 1;
-    at = listing.raw.erase(at);
+  auto at = std::lower_bound(raw.begin(), raw.end(), item, before);
+  auto kind = listing.kinds.begin() + (at - raw.begin());
+  if (at != raw.end() && at->hostName == hostName) {
+    listing.links -= (*kind & linkKind) ? 1 : 0;
+    listing.aliased -= (*kind & aliasKind) ? 1 : 0;
+    at = raw.erase(at);
+    kind = listing.kinds.erase(kind);
   }
   struct stat st {};
-  if (lstat(joinHost(directory, hostName).c_str(), &st) == 0) {
-    item.link = S_ISLNK(st.st_mode);
+  if (madeHere || lstat(joinHost(directory, hostName).c_str(), &st) == 0) {
+    item.link = !madeHere && S_ISLNK(st.st_mode);
     listing.links += item.link ? 1 : 0;
     listing.aliased += item.plain ? 0 : 1;
-    listing.raw.insert(at, item);
+    const bool twin = (at != raw.begin() && (at - 1)->dosName == item.entry.dosName) ||
+                      (at != raw.end() && at->dosName == item.entry.dosName);
+    listing.twins = listing.twins || twin;
+    listing.kinds.insert(kind, kindOf(item, madeHere || S_ISREG(st.st_mode)));
+    raw.insert(at, std::move(item.entry));
   }
-  sharedName = sharedName || sharing() > 1;
-  updateVisible(listing, item.entry.dosName, sharedName);
+  // Links, aliases and names shared by several entries are settled by a whole new list.
+  listing.visible.reset();
 }
 
 // Each notice costs a step through the listing; past this many for one listing at once, reading
 // the directory afresh is cheaper.
 constexpr std::size_t noticesApplied = 64;
+
+// Files this process has made in watched directories since the last notices were read.
+struct Made {
+  std::string directory;
+  std::string hostName;
+};
+
+std::vector<Made>& madeSinceNotices() {
+  static std::vector<Made> made;
+  return made;
+}
+
+constexpr std::size_t madeKeptMost = 16;
+
+// Whether a notice is the creation of a file this process made: the first creation of that name
+// in that directory among the notices read after it was made. One of another process before it
+// is taken for it all the same, harmlessly: the creation this process made comes after it in
+// the queue, with the removal between, and each of those is looked at.
+bool madeHere(const inotify_event& event, const std::string& directory, const std::string& name) {
+  if ((event.mask & IN_CREATE) == 0 || (event.mask & IN_ISDIR) != 0) return false;
+  std::vector<Made>& made = madeSinceNotices();
+  const auto found = std::find_if(made.begin(), made.end(), [&](const Made& item) {
+    return item.hostName == name && item.directory == directory;
+  });
+  if (found == made.end()) return false;
+  made.erase(found);
+  return true;
+}
 
 void applyNotices() {
   ListingCache& cache = listingCache();
@@ -276,9 +313,11 @@ void applyNotices() {
     } else if (at->second.stale || ++taken[event.wd] > noticesApplied) {
       at->second.stale = true;
     } else if (!name.empty()) {
-      refreshName(at->second, at->first, name);
+      refreshName(at->second, at->first, name, madeHere(event, at->first, name));
     }
   });
+  // The notice of each file made came with these: a later one of the same name is another's.
+  madeSinceNotices().clear();
   if (!complete) {
     for (auto& item : cache) item.second.stale = true;
   }
@@ -316,12 +355,8 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   fresh.stamp = stamp;
-  fresh.raw = readListing(directory);
-  fresh.entriesRead = entriesRead + fresh.raw.size();
-  fresh.links = static_cast<std::size_t>(
-      std::count_if(fresh.raw.begin(), fresh.raw.end(), [](const RawEntry& e) { return e.link; }));
-  fresh.aliased = static_cast<std::size_t>(
-      std::count_if(fresh.raw.begin(), fresh.raw.end(), [](const RawEntry& e) { return !e.plain; }));
+  readListing(directory, fresh);
+  fresh.entriesRead = entriesRead + fresh.raw->size();
   fresh.reusable = nanoseconds(now) - nanoseconds(stamp.modified) > racyWindowNanoseconds;
   return cache.insert_or_assign(directory, std::move(fresh)).first;
 }
@@ -336,7 +371,7 @@ VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& ro
   const bool looked = takeDirectoryLook(directory, st);
   if ((!looked && stat(directory.c_str(), &st) != 0) || !S_ISDIR(st.st_mode)) {
     if (found != cache.end()) forget(found);
-    return std::make_shared<const std::vector<HostEntry>>();
+    return std::make_shared<const HostEntries>();
   }
   const DirectoryStamp stamp{st.st_dev, st.st_ino, st.st_mtim};
   if (found != cache.end() && upToDate(found->second, stamp)) {
@@ -346,14 +381,22 @@ VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& ro
     found = readAfresh(directory, stamp, found);
   }
   CachedListing& listing = found->second;
-  if (listing.links > 0)
-    return std::make_shared<const std::vector<HostEntry>>(filterVisible(listing.raw, directory, roots));
+  if (listing.links > 0) return std::make_shared<const HostEntries>(filterVisible(listing, directory, roots));
+  if (listing.plain()) return listing.raw;
   // Without links the roots change nothing, but a list made for one drive is kept for that one.
   if (!listing.visible || listing.visibleRoot != roots.own) {
-    listing.visible = std::make_shared<std::vector<HostEntry>>(filterVisible(listing.raw, directory, roots));
+    listing.visible = std::make_shared<HostEntries>(filterVisible(listing, directory, roots));
     listing.visibleRoot = roots.own;
   }
   return listing.visible;
+}
+
+void noteFileMade(const std::string& directory, const std::string& hostName) {
+  const auto found = listingCache().find(directory);
+  if (found == listingCache().end() || found->second.watch < 0) return;
+  std::vector<Made>& made = madeSinceNotices();
+  if (made.size() >= madeKeptMost) made.erase(made.begin());
+  made.push_back({directory, hostName});
 }
 
 bool listingWatched(const std::string& directory) {
@@ -363,13 +406,19 @@ bool listingWatched(const std::string& directory) {
 }
 
 std::optional<HostEntry> findEntry(const std::string& directory, const DriveRoots& roots,
-                                   const std::string& dosName) {
+                                   const std::string& dosName, bool* regularFile) {
   const VisibleEntries entries = visibleEntries(directory, roots);
   const auto at =
       std::lower_bound(entries->begin(), entries->end(), dosName,
                        [](const HostEntry& e, const std::string& name) { return e.dosName < name; });
-  if (at != entries->end() && at->dosName == dosName) return *at;
-  return std::nullopt;
+  if (at == entries->end() || at->dosName != dosName) return std::nullopt;
+  if (regularFile != nullptr) {
+    // The kinds are known of the listing's own entries, which a plain listing hands out.
+    const auto listing = listingCache().find(directory);
+    *regularFile = listing != listingCache().end() && listing->second.raw == entries &&
+                   (listing->second.kinds[static_cast<std::size_t>(at - entries->begin())] & fileKind) != 0;
+  }
+  return *at;
 }
 
 std::optional<HostInfo> hostInfo(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +31,10 @@ struct HostEntry {
 // cannot be reached beneath the drive's roots. Listings are kept between calls while the directory
 // is unchanged, so a search that steps through a directory does not read it again each step, and
 // a directory that changes often is watched, so that a change costs only the entries it touched.
-using VisibleEntries = std::shared_ptr<const std::vector<HostEntry>>;
+// A deque: a listing kept up to date one entry at a time grows in small pieces, never holding an
+// old copy and a new one side by side.
+using HostEntries = std::deque<HostEntry>;
+using VisibleEntries = std::shared_ptr<const HostEntries>;
 VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& roots);
 
 // Whether the kept listing of the directory is brought up to date from the kernel's notices of
@@ -38,9 +42,14 @@ VisibleEntries visibleEntries(const std::string& directory, const DriveRoots& ro
 // more than watching it does.
 bool listingWatched(const std::string& directory);
 
-// The entry of directory that answers to a canonical DOS name, if any.
+// This process has just made a regular file of that host name in directory (O_CREAT|O_EXCL):
+// the notice of its creation needs no look at the entry.
+void noteFileMade(const std::string& directory, const std::string& hostName);
+
+// The entry of directory that answers to a canonical DOS name, if any; regularFile, when given,
+// tells whether the listing saw it as a regular file (no link; false when it cannot tell).
 std::optional<HostEntry> findEntry(const std::string& directory, const DriveRoots& roots,
-                                   const std::string& dosName);
+                                   const std::string& dosName, bool* regularFile = nullptr);
 
 // The absolute path with every link resolved, or nothing when it does not exist.
 std::optional<std::string> realPath(const std::string& path);

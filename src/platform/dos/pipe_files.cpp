@@ -73,6 +73,7 @@ int16_t Platform::Impl::openElsewhere(const std::string& hostPath, uint8_t acces
   file.access = access;
   file.hostDevice = opened.st_dev;
   file.hostInode = opened.st_ino;
+  file.openedModified = opened.st_mtim.tv_sec;
   file.hostPath = hostPath;
   const int16_t handle = allocateHandle(slot);
   if (handle < 0) file = SystemFile{};

@@ -1,4 +1,6 @@
 // No DOS path, chain of "..", or link on the host reaches outside a drive's directory.
+#include <sys/xattr.h>
+
 #include <cstring>
 
 #include "host/host.h"
@@ -132,6 +134,18 @@ TEST_F(ConfinementTest, ASearchedDirectoryReplacedByALinkEndsTheSearch) {
 
 // The walk a component at a time, as kernels without openat2 take it: relative links that stay
 // inside lead where they point, those that climb out are no entries, for every kind of call.
+// An entry of the root is reached through the root itself, a link there through its target.
+TEST_F(ConfinementTest, AttributesThroughALinkInTheRootReachItsTargetInside) {
+  EXPECT_EQ(p().fileAttributes("infile.txt", 1, 0x03), 0);
+  EXPECT_EQ(p().fileAttributes("sub\\inner.txt", 0, 0), 0x03);
+  EXPECT_EQ(p().fileAttributes("infile.txt", 0, 0), 0x03);
+  EXPECT_EQ(fs::status(c_ / "sub" / "inner.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(p().fileAttributes("outfile.txt", 1, 0x03), fail(errorFileNotFound));
+  EXPECT_NE(fs::status(outside_ / "secret.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+  char value[8];
+  EXPECT_LT(getxattr((outside_ / "secret.txt").c_str(), "user.DOSATTRIB", value, sizeof value), 0);
+}
+
 class WalkConfinementTest : public ConfinementTest {
  protected:
   WalkConfinementTest() {

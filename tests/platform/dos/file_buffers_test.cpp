@@ -116,6 +116,16 @@ TEST_F(FileBuffersTest, EveryMixOfCallsLeavesTheBytesOfDirectCalls) {
       {"w a abc", "o b", "r b 3", "w b def", "w a ghi", "s b 0 0", "r b 9", "c b", "w a jkl"},
       {"m a 1000 100", "s a 0 0", "r a 10", "o b", "s b 0 12", "w b ZZZZ", "r a 10", "s b 0 65600", "w b YY",
        "s a 0 65599", "r a 4", "c a", "r b 10"},
+      // A file read a line at a time: seeks back into the bytes read ahead, to their end, before
+      // them and past them; the position asked for between them; another handle's write between.
+      {"m a 100 30", "s a 0 0",   "r a 128",    "s a 0 13", "r a 128", "s a 0 141", "r a 128",
+       "s a 1 -200", "r a 128",   "s a 0 2999", "r a 128",  "s a 0 0", "r a 128",   "s a 0 70000",
+       "r a 10",     "s a 0 100", "r a 128",    "s a 1 0",  "w a XY",  "s a 0 99",  "r a 10"},
+      {"m a 100 30", "s a 0 0", "r a 128", "r a 128", "o b", "s b 0 200", "w b ZZZZ", "s a 0 190", "r a 30",
+       "s b 0 40", "s a 0 30", "r a 20", "s a 1 0", "w a Q", "s b 1 0", "r b 5", "s a 0 0", "r a 50"},
+      // Other calls between reads keep the bytes read ahead, until another handle writes.
+      {"m a 100 30", "s a 0 0", "r a 10", "r a 10", "q", "o b", "s b 0 25", "w b ABC", "q", "r a 20", "c b",
+       "r a 10"},
       // A directory call and a close between writes.
       {"m a 100 50", "q", "m a 100 50", "s a 2 0", "q", "c a"},
   };

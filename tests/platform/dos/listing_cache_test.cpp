@@ -108,6 +108,23 @@ TEST_P(ListingCacheTest, LinksMadeLaterAreCheckedLikeAnyOther) {
   EXPECT_EQ(dosNames(c_), (Names{"LATER.TXT", "PLAIN.TXT"})) << "without links the list is kept again";
 }
 
+// The shell's own creation is taken from its notice without a look; another program's change
+// of that name right after it is looked at all the same.
+TEST_P(ListingCacheTest, AFileMadeHereAndReplacedAtOnceIsLookedAt) {
+  const fs::path outside = root_ / "outside";
+  write(outside / "secret.txt", "s");
+  const int16_t h = p().createFile("made.txt", 0);
+  ASSERT_GE(h, 0);
+  ASSERT_EQ(p().closeFile(h), 0);
+  fs::remove(c_ / "made.txt");
+  fs::create_symlink(outside / "secret.txt", c_ / "made.txt");
+  EXPECT_EQ(dosNames(c_), (Names{})) << "a link out of the drive in place of the file made";
+  fs::remove(c_ / "made.txt");
+  dosWrite("made.txt", "m");
+  EXPECT_EQ(dosNames(c_), (Names{"MADE.TXT"}));
+  EXPECT_EQ(dosRead("made.txt"), "m");
+}
+
 TEST_P(ListingCacheTest, ADirectoryPutInPlaceOfAnotherIsReadAfresh) {
   prepare(c_ / "sub");
   write(c_ / "sub" / "old.txt", "o");

@@ -4,6 +4,7 @@
 // beneath the root, and with the walk that serves where it cannot.
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/xattr.h>
 
 #include <atomic>
 #include <set>
@@ -86,6 +87,31 @@ TEST_P(SwapRaceTest, NothingOutsideIsMadeOrRemoved) {
   // The calls did run inside the drive while it was swapped: the race was real, not lost.
   EXPECT_GT(made, 0);
   EXPECT_GT(removed, 0);
+}
+
+// A file of the root itself, exchanged over and over with a link to a file outside: its
+// attributes, set and read the whole time, never reach the file outside.
+TEST_P(SwapRaceTest, AttributesOfARootEntryNeverReachALinkSwappedIn) {
+  p();
+  const fs::path secret = outside_ / "v0.txt";
+  write(c_ / "entry.txt", "mine");
+  fs::create_symlink(secret, c_ / "swap.txt");
+  std::thread swapper([this] {
+    const std::string entry = (c_ / "entry.txt").string(), link = (c_ / "swap.txt").string();
+    while (!stop_.load()) renameat2(AT_FDCWD, entry.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+  });
+  int set = 0;
+  for (int i = 0; i < rounds; ++i) {
+    set += p().fileAttributes("entry.txt", 1, (i % 2) ? 0x03 : 0x04) == 0 ? 1 : 0;
+    p().fileAttributes("entry.txt", 0, 0);
+  }
+  stop_ = true;
+  swapper.join();
+  EXPECT_EQ(read(secret), "keep");
+  EXPECT_EQ(fs::status(secret).permissions() & fs::perms::owner_write, fs::perms::owner_write);
+  char value[8];
+  EXPECT_LT(getxattr(secret.c_str(), "user.DOSATTRIB", value, sizeof value), 0);
+  EXPECT_GT(set, 0) << "the race was real, not lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolution, SwapRaceTest, ::testing::Values(true, false),
