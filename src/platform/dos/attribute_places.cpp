@@ -30,7 +30,15 @@ struct AttributeArguments {
 };
 
 // ENOSYS once means never: the entry is then opened (O_PATH, not followed) and reached by path.
+// A filter of system calls may refuse the call with EPERM instead; that call then goes the path
+// way too (for an entry that truly refuses, such as a link, the path way refuses alike).
 bool kernelReachesEntries = true;
+
+bool goThePathWay(long result) {
+  if (result >= 0 || (errno != ENOSYS && errno != EPERM)) return false;
+  if (errno == ENOSYS) kernelReachesEntries = false;
+  return true;
+}
 
 long atEntry(long call, const AttributePlace& place, const char* attribute, const void* value,
              std::size_t size, int flags) {
@@ -51,8 +59,7 @@ ssize_t readAttribute(const AttributePlace& place, const char* attribute, char* 
   if (place.directory == AT_FDCWD) return getxattr(place.name.c_str(), attribute, value, size);
   if (kernelReachesEntries) {
     const long got = atEntry(getAtCall, place, attribute, value, size, 0);
-    if (got >= 0 || errno != ENOSYS) return got;
-    kernelReachesEntries = false;
+    if (!goThePathWay(got)) return got;
   }
   const UniqueFd entry = openEntry(place);
   return entry.valid() ? getxattr(descriptorPath(entry.get()).c_str(), attribute, value, size) : -1;
@@ -62,8 +69,7 @@ int writeAttribute(const AttributePlace& place, const char* attribute, const cha
   if (place.directory == AT_FDCWD) return setxattr(place.name.c_str(), attribute, value, size, 0);
   if (kernelReachesEntries) {
     const long done = atEntry(setAtCall, place, attribute, value, size, 0);
-    if (done == 0 || errno != ENOSYS) return static_cast<int>(done);
-    kernelReachesEntries = false;
+    if (!goThePathWay(done)) return static_cast<int>(done);
   }
   const UniqueFd entry = openEntry(place);
   return entry.valid() ? setxattr(descriptorPath(entry.get()).c_str(), attribute, value, size, 0) : -1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/base/unique_fd.h"
@@ -26,6 +27,16 @@ ssize_t readOnce(int fd, uint8_t* bytes, std::size_t count) {
     got = ::read(fd, bytes, count);
   } while (got < 0 && errno == EINTR);
   return got;
+}
+
+// How long bytes read ahead are handed out without a look at the file: far shorter than any
+// human edit, and long enough that a file read through costs a look only now and then.
+constexpr int64_t freshFor = 1'000'000;  // ns
+
+int64_t steadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // The largest file the host lets this process write (a limit is a full disk to the program).
@@ -148,9 +159,28 @@ int32_t FileBuffers::write(const Target& target, const uint8_t* bytes, uint16_t 
   return count;
 }
 
+FileBuffers::Stamp FileBuffers::stampOf(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return {};
+  return {st.st_size, st.st_mtim.tv_sec * 1'000'000'000 + st.st_mtim.tv_nsec,
+          st.st_ctim.tv_sec * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+void FileBuffers::keepFresh(Buffer& buffer) {
+  const int64_t now = steadyNow();
+  if (now - buffer.stampTakenAt < freshFor) return;
+  const Stamp stamp = stampOf(buffer.target.fd);
+  if (stamp.size >= 0 && stamp == buffer.stamp) {
+    buffer.stampTakenAt = now;
+    return;
+  }
+  settle(buffer);
+}
+
 int32_t FileBuffers::read(const Target& target, uint8_t* bytes, uint16_t count, int64_t readLimit) {
   Buffer& buffer = bufferOf(target);
   if (buffer.mode == Mode::writing) settle(buffer);
+  if (buffer.mode == Mode::reading && buffer.length > 0) keepFresh(buffer);
   if (buffer.mode == Mode::idle && (count >= straightThrough || !buffer.streak)) {
     buffer.streak = count < straightThrough;
     if (readLimit >= 0) {
@@ -175,6 +205,9 @@ int32_t FileBuffers::read(const Target& target, uint8_t* bytes, uint16_t count, 
       int64_t wanted = capacity;
       if (readLimit >= 0) wanted = std::min<int64_t>(wanted, readLimit - next);
       if (wanted <= 0) break;
+      // Taken before the read: a change after it is then seen at the next look, never missed.
+      buffer.stamp = stampOf(target.fd);
+      buffer.stampTakenAt = steadyNow();
       const ssize_t got = readOnce(target.fd, buffer.bytes.get(), static_cast<std::size_t>(wanted));
       if (got < 0) return given > 0 ? given : -1;
       if (got == 0) break;

@@ -3,7 +3,9 @@
 // most one buffer, of reads or of writes; whoever could see the file (another handle on it, any
 // other service) has it settled first: pending bytes written, the host position put back where
 // the handle's is. Bytes a write accepts are sure of their room on the disk, so a full disk
-// shows at the write that did not fit.
+// shows at the write that did not fit. Bytes read ahead are looked at again before they are
+// handed out once a moment has passed since they were read or last found good: a change another
+// process made to the file (a batch file edited while it runs) is seen within that moment.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,11 @@ class FileBuffers {
 
  private:
   enum class Mode : uint8_t { idle, reading, writing };
+  // What tells a change of a file's bytes: its size and its times.
+  struct Stamp {
+    int64_t size = -1, modified = 0, changed = 0;
+    bool operator==(const Stamp&) const = default;
+  };
   struct Buffer {
     Target target{};
     Mode mode = Mode::idle;
@@ -64,8 +71,15 @@ class FileBuffers {
     // The last call was a small one of this file, and nothing came between: gathering starts
     // with the second, so that a file read or written in one call costs no more than before.
     bool streak = false;
+    // The file as it stood just before the bytes read ahead were read, and when that was last
+    // found so (steady clock, nanoseconds).
+    Stamp stamp;
+    int64_t stampTakenAt = 0;
     std::unique_ptr<uint8_t[]> bytes;
   };
+  static Stamp stampOf(int fd);
+  // The bytes read ahead still are the file's; when they may not be, they are dropped.
+  void keepFresh(Buffer& buffer);
 
   bool buffered(int systemFile) const {
     return systemFile >= 0 && static_cast<std::size_t>(systemFile) < slots_.size() && slots_[systemFile] >= 0;

@@ -3,9 +3,12 @@
 // shows at the write that did not fit.
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "platform/platform_fixture.h"
 
@@ -134,6 +137,42 @@ TEST_F(FileBuffersTest, EveryMixOfCallsLeavesTheBytesOfDirectCalls) {
     model.clear();
     run(steps);
     fs::remove(c_ / "f.dat");
+  }
+}
+
+// Another process edits a file while a handle reads it a line at a time (a batch file that is
+// changed while it runs): once a moment has passed, the handle reads the new bytes, not those it
+// read ahead; in place, cut short, or grown.
+TEST_F(FileBuffersTest, AChangeByAnotherProcessIsReadAfterAMoment) {
+  const std::string before = pattern(3000, 1);
+  struct Edit {
+    const char* what;
+    std::string after;
+  };
+  const std::vector<Edit> edits = {
+      {"rewritten in place", pattern(3000, 2)},
+      {"cut short", before.substr(0, 300)},
+      {"grown", before.substr(0, 200) + pattern(5000, 3)},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    { std::ofstream(c_ / "job.bat", std::ios::binary) << before; }
+    const int16_t h = p().openFile("job.bat", 0);
+    ASSERT_GE(h, 0);
+    char got[128];
+    ASSERT_EQ(p().readFile(h, got, 100), 100);
+    ASSERT_EQ(p().readFile(h, got, 100), 100);  // the second small read reads ahead
+    {
+      std::fstream other(c_ / "job.bat", std::ios::in | std::ios::out | std::ios::binary);
+      other.write(edit.after.data(), static_cast<std::streamsize>(edit.after.size()));
+    }
+    if (edit.after.size() < before.size()) fs::resize_file(c_ / "job.bat", edit.after.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int32_t read = p().readFile(h, got, 128);
+    const std::string expected = edit.after.substr(200, 128);
+    ASSERT_EQ(read, static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(std::string(got, static_cast<std::size_t>(read)), expected);
+    EXPECT_EQ(p().closeFile(h), 0);
   }
 }
 
