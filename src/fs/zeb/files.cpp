@@ -24,6 +24,18 @@ constexpr int32_t largestFile = extentsNumbered * logicalExtentSize;
 constinit ZebOpenFile reader;
 constinit ZebOpenFile writer;
 
+// The writer's allocation vector after a file it created was closed complete holds what the
+// disk then held: only the writer takes blocks. Until any block is written again (by anyone) or
+// a medium changes, which both move zebDiskChanges(), the next create on that drive starts
+// from it instead of walking the whole directory again (a wildcard COPY onto a ZEB disk would
+// otherwise walk it once more for every file).
+struct KeptAllocation {
+  bool valid = false;
+  ZebDrive drive;
+  uint32_t changes = 0;
+};
+constinit KeptAllocation keptAllocation;
+
 ZebOpenFile* fileOf(FileHandle handle) {
   if (handle == zebFileHandle) return &reader;
   if (handle == zebWriterHandle) return &writer;
@@ -189,6 +201,7 @@ ErrorCode closeWriter(ZebOpenFile& file) {
     if (!stamped) writeUpdateStamp(file);
     if (!complete) result = accessDenied;
   }
+  if (result == 0 && file.created && !file.failed) keptAllocation = {true, file.drive, zebDiskChanges()};
   file.mode = ZebOpenFile::closed;
   return result;
 }
@@ -383,6 +396,9 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   if (holdsFile(reader, d, shell.currentUser, pattern)) return accessDenied;
   const ErrorCode deleted = zebFileDelete(d, name);
   if (deleted != 0 && deleted != -2) return deleted;
+  // Taken before the new entry is written, which counts as a change.
+  const bool allocationKept =
+      keptAllocation.valid && keptAllocation.drive == d && keptAllocation.changes == zebDiskChanges();
   DirectoryPlace place;
   if (!findFreeEntry(d, place)) return accessDenied;
   // A create takes over the file being written; the earlier one is abandoned unclosed.
@@ -398,7 +414,7 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   // abandoned; a create left by Abort made nothing.
   file.created = true;
   file.changed = true;
-  buildAllocation(d, file.allocation);
+  if (!allocationKept) buildAllocation(d, file.allocation);
   return zebWriterHandle;
 }
 
@@ -516,6 +532,7 @@ void failZebFilesOn(uint16_t drive) {
 }
 
 void forgetZebFiles() {
+  keptAllocation.valid = false;
   reader.mode = ZebOpenFile::closed;
   writer.mode = ZebOpenFile::closed;
 }
