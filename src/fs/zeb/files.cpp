@@ -173,7 +173,10 @@ bool finishWriting(ZebOpenFile& file, bool& stamped) {
     stamped = (entryExtentNumber(file.entry) & ~file.drive.extentMask) == 0;
     writeEntry(file, stamped ? &file.stamp : nullptr);
   }
-  // Every extent of the file carries the byte count of the last record.
+  // Every extent of the file carries the byte count of the last record. A file its create made
+  // anew whose final entry is its first has no other entry to set (the create deleted every
+  // entry of the name).
+  if (file.created && stamped) return stored;
   const uint8_t byteCount = static_cast<uint8_t>(file.size % recordSize);
   uint8_t name[zebNameLength];
   std::memcpy(name, fileName(file), sizeof name);

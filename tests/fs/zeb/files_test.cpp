@@ -79,6 +79,34 @@ TEST(ZebRoundTrip, AFileThatEndsOnABlockTakesNoBlockOrEntryAfterIt) {
   }
 }
 
+// Made at once, or grown by an append from one entry to three: every entry of the file ends
+// with the byte count of its last record.
+TEST(ZebRoundTrip, EveryEntryOfAFileCarriesTheByteCountOfItsLastRecord) {
+  for (const bool appended : {false, true}) {
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format(), {}, false);
+    const std::vector<uint8_t> bytes = patternBytes(40000, 6);
+    if (!appended) {
+      writeWholeFile("A:BIG", bytes);
+    } else {
+      writeWholeFile("A:BIG", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 1000));
+      const FileHandle h = fileOpen("A:BIG", 1);
+      ASSERT_EQ(fileSeek(h, 0, 2), 1000);
+      ASSERT_EQ(fileWrite(h, bytes.data() + 1000, 39000), 39000);
+      ASSERT_EQ(fileClose(h), 0);
+    }
+    int entries = 0;
+    for (uint16_t i = 0; i < 64; ++i) {
+      const std::vector<uint8_t> e = host.entry(0, i);
+      if (e[0] != 0) continue;
+      ++entries;
+      EXPECT_EQ(e[13], 40000 % 128) << "entry " << i << (appended ? ", appended" : "");
+    }
+    EXPECT_EQ(entries, 3);
+    EXPECT_EQ(readWholeFile("A:BIG"), bytes);
+  }
+}
+
 TEST(ZebRoundTrip, SizeComesFromBlocksRecordsAndTheLastByteCount) {
   FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
