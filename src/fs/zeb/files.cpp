@@ -25,10 +25,10 @@ constinit ZebOpenFile reader;
 constinit ZebOpenFile writer;
 
 // The writer's allocation vector after a file it created was closed complete holds what the
-// disk then held: only the writer takes blocks. Until any block is written again (by anyone) or
-// a medium changes, which both move zebDiskChanges(), the next create on that drive starts
-// from it instead of walking the whole directory again (a wildcard COPY onto a ZEB disk would
-// otherwise walk it once more for every file).
+// disk then held: only the writer takes blocks. Until a block is written again or a medium
+// changes (a disk changed by another process is one), which both move zebDiskChanges(), the
+// next create on that drive starts from it instead of walking the whole directory again (a
+// wildcard COPY onto a ZEB disk would otherwise walk it once more for every file).
 struct KeptAllocation {
   bool valid = false;
   ZebDrive drive;

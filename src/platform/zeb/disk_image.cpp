@@ -46,9 +46,10 @@ struct ZebDiskImage::Impl {
   // The file as we last saw it at select (or at the first of our writes after it), so that
   // only changes by others differ from it.
   std::optional<FileIdentity> known;
-  // We wrote since known was taken: the size the file has now, by our own writes. The next look
-  // takes the file at the path as ours when it is the same file of that size; another process's
-  // write within those of ours, which only the lock's holder could be writing, goes unseen.
+  // We wrote since known was taken, and the size our writes gave the file. Only the holder of
+  // the lock writes, so the next look takes the file at the path, when it is the same file of
+  // that size, for what our writes made of it: without a look after each write, a write by a
+  // program that ignores the lock, made between two of ours, goes unseen.
   bool ownWrites = false;
   uint64_t ownSize = 0;
   std::string lockMessage;
@@ -205,10 +206,12 @@ uint16_t ZebDiskImage::read(uint16_t track, uint16_t sector, uint8_t count, uint
   for (const SectorRun& run : planTransfer(d.options.geometry, d.skew, track, sector, count)) {
     uint8_t* into = buffer + run.bufferOffset;
     if (d.directory.read(run, into) || d.data.read(run, into)) continue;
-    if (d.directory.covers(run) || d.data.covers(run)) {
-      const bool filled =
-          d.directory.covers(run) ? d.directory.fill(run, into, d.file) : d.data.fill(run, into, d.file);
-      if (!filled) return statusGeneralFailure;
+    if (d.directory.covers(run)) {
+      if (!d.directory.fill(run, into, d.file)) return statusGeneralFailure;
+      continue;
+    }
+    if (d.data.covers(run)) {
+      if (!d.data.fill(run, into, d.file)) return statusGeneralFailure;
       continue;
     }
     const int64_t got = d.file.readAt(run.fileOffset, into, run.bytes);

@@ -106,7 +106,7 @@ int64_t ImageFile::readAt(uint64_t offset, uint8_t* buffer, std::size_t count) c
   return static_cast<int64_t>(done);
 }
 
-int64_t ImageFile::readAt(uint64_t offset, std::vector<ReadPiece> pieces) const {
+int64_t ImageFile::readAt(uint64_t offset, const std::vector<ReadPiece>& pieces) const {
   std::vector<iovec> vectors;
   vectors.reserve(pieces.size());
   for (const ReadPiece& piece : pieces) vectors.push_back({piece.bytes, piece.count});

@@ -56,7 +56,7 @@ class ImageFile {
   // a host error.
   int64_t readAt(uint64_t offset, uint8_t* buffer, std::size_t count) const;
   // The same into several buffers in turn, with one host call where the host allows.
-  int64_t readAt(uint64_t offset, std::vector<ReadPiece> pieces) const;
+  int64_t readAt(uint64_t offset, const std::vector<ReadPiece>& pieces) const;
   bool writeAt(uint64_t offset, const uint8_t* buffer, std::size_t count);
   // Writes count bytes of one value from offset on.
   bool fill(uint64_t offset, uint64_t count, uint8_t value);
