@@ -25,6 +25,8 @@ struct ZebDrive {
   uint16_t reservedTracks = 0;
   uint8_t sectorShift = 0;
 
+  bool operator==(const ZebDrive&) const = default;
+
   uint16_t blockSize() const { return static_cast<uint16_t>(recordSize << blockShift); }
   uint16_t sectorSize() const { return static_cast<uint16_t>(recordSize << sectorShift); }
   uint8_t sectorsPerBlock() const { return static_cast<uint8_t>(1u << (blockShift - sectorShift)); }

@@ -24,6 +24,18 @@ constexpr int32_t largestFile = extentsNumbered * logicalExtentSize;
 constinit ZebOpenFile reader;
 constinit ZebOpenFile writer;
 
+// The writer's allocation vector after a file it created was closed complete holds what the
+// disk then held: only the writer takes blocks. Until a block is written again or a medium
+// changes (a disk changed by another process is one), which both move zebDiskChanges(), the
+// next create on that drive starts from it instead of walking the whole directory again (a
+// wildcard COPY onto a ZEB disk would otherwise walk it once more for every file).
+struct KeptAllocation {
+  bool valid = false;
+  ZebDrive drive;
+  uint32_t changes = 0;
+};
+constinit KeptAllocation keptAllocation;
+
 ZebOpenFile* fileOf(FileHandle handle) {
   if (handle == zebFileHandle) return &reader;
   if (handle == zebWriterHandle) return &writer;
@@ -161,7 +173,10 @@ bool finishWriting(ZebOpenFile& file, bool& stamped) {
     stamped = (entryExtentNumber(file.entry) & ~file.drive.extentMask) == 0;
     writeEntry(file, stamped ? &file.stamp : nullptr);
   }
-  // Every extent of the file carries the byte count of the last record.
+  // Every extent of the file carries the byte count of the last record. A file its create made
+  // anew whose final entry is its first has no other entry to set (the create deleted every
+  // entry of the name).
+  if (file.created && stamped) return stored;
   const uint8_t byteCount = static_cast<uint8_t>(file.size % recordSize);
   uint8_t name[zebNameLength];
   std::memcpy(name, fileName(file), sizeof name);
@@ -189,6 +204,7 @@ ErrorCode closeWriter(ZebOpenFile& file) {
     if (!stamped) writeUpdateStamp(file);
     if (!complete) result = accessDenied;
   }
+  if (result == 0 && file.created && !file.failed) keptAllocation = {true, file.drive, zebDiskChanges()};
   file.mode = ZebOpenFile::closed;
   return result;
 }
@@ -383,6 +399,9 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   if (holdsFile(reader, d, shell.currentUser, pattern)) return accessDenied;
   const ErrorCode deleted = zebFileDelete(d, name);
   if (deleted != 0 && deleted != -2) return deleted;
+  // Taken before the new entry is written, which counts as a change.
+  const bool allocationKept =
+      keptAllocation.valid && keptAllocation.drive == d && keptAllocation.changes == zebDiskChanges();
   DirectoryPlace place;
   if (!findFreeEntry(d, place)) return accessDenied;
   // A create takes over the file being written; the earlier one is abandoned unclosed.
@@ -398,7 +417,7 @@ FileHandle zebFileCreate(const ZebDrive& d, const char* name) {
   // abandoned; a create left by Abort made nothing.
   file.created = true;
   file.changed = true;
-  buildAllocation(d, file.allocation);
+  if (!allocationKept) buildAllocation(d, file.allocation);
   return zebWriterHandle;
 }
 
@@ -516,6 +535,7 @@ void failZebFilesOn(uint16_t drive) {
 }
 
 void forgetZebFiles() {
+  keptAllocation.valid = false;
   reader.mode = ZebOpenFile::closed;
   writer.mode = ZebOpenFile::closed;
 }

@@ -129,10 +129,12 @@ ErrorCode zebFileDelete(const ZebDrive& d, const char* name) {
   uint8_t pattern[zebNameLength];
   makeSearchName(name, pattern);
   ErrorCode result = fileNotFound;
+  bool matched = false;
   // File by file, its later entries before its first one: a DEL cut short leaves the file
   // listed and deletable, never entries that no search reaches.
   forEachMatch(pattern, d, searchSystemFiles, shell.currentUser,
                [&](const DirectoryPlace& place, const uint8_t* entry) {
+                 matched = true;
                  // Files deleted before a read-only one is met stay deleted.
                  if (entryAttributes(entry + entryName) & attrReadOnly) {
                    result = accessDenied;
@@ -152,7 +154,9 @@ ErrorCode zebFileDelete(const ZebDrive& d, const char* name) {
                  result = 0;
                  return true;
                });
-  if (result == accessDenied) return result;
+  // A walk that met no entry of the name changed nothing: a second would meet none either (a
+  // create of a new name, the common case, walks the directory once).
+  if (result == accessDenied || !matched) return result;
   // Entries whose file has no first entry (a damaged directory) go too.
   forEachMatch(pattern, d, searchSystemFiles, shell.currentUser,
                [&](const DirectoryPlace& place, uint8_t* entry) {

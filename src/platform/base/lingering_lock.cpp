@@ -10,19 +10,19 @@ LingeringLock::~LingeringLock() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
-    if (state_ == State::lingering) unlockNow();
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
+  release();
 }
 
 int LingeringLock::take(bool wait) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ == State::lingering) {
-      state_ = State::held;
-      return 0;
-    }
+  int expected = lingering;
+  if (state_.compare_exchange_strong(expected, held)) return 0;
+  // The helper is letting go of it: the flock below must come after its unlock.
+  while (expected == releasing) {
+    state_.wait(releasing);
+    expected = state_.load();
   }
   // Free: only this thread takes it, so nothing changes the state while flock waits.
   int result;
@@ -30,51 +30,50 @@ int LingeringLock::take(bool wait) {
     result = flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
   } while (result != 0 && errno == EINTR);
   if (result != 0) return errno;
-  std::lock_guard<std::mutex> lock(mutex_);
-  state_ = State::held;
+  state_.store(held);
   return 0;
 }
 
 void LingeringLock::give() {
-  bool wakeWatcher;
-  {
+  if (state_.load() != held) return;
+  gives_.store(gives_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  // Only this thread moves the lock out of held, so a plain store is the whole change. Ordered
+  // before the look at asleep_, as the helper orders its asleep_ before its look at the state:
+  // either the helper sees the lock lingering, or this sees the helper asleep and wakes it.
+  state_.store(lingering);
+  if (!thread_.joinable()) {
+    thread_ = std::thread(&LingeringLock::watch, this);
+  } else if (asleep_.load()) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ != State::held) return;
-    state_ = State::lingering;
-    deadline_ = std::chrono::steady_clock::now() + linger;
-    wakeWatcher = !watching_;
-    if (!thread_.joinable()) thread_ = std::thread(&LingeringLock::watch, this);
+    asleep_.store(false);
+    wake_.notify_one();
   }
-  // A watcher waiting for a deadline sees the new one when it wakes; only an idle one is woken.
-  if (wakeWatcher) wake_.notify_one();
 }
 
-void LingeringLock::letGo() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ == State::lingering) unlockNow();
-}
+void LingeringLock::letGo() { release(); }
 
-void LingeringLock::unlockNow() {
+bool LingeringLock::release() {
+  int expected = lingering;
+  if (!state_.compare_exchange_strong(expected, releasing)) return false;
   flock(fd_, LOCK_UN);
-  state_ = State::free;
+  state_.store(free);
+  state_.notify_all();
+  return true;
 }
 
 void LingeringLock::watch() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stop_) {
-    if (state_ == State::free) {
-      watching_ = false;
-      wake_.wait(lock);
+    if (state_.load() == free) {
+      asleep_.store(true);
+      if (state_.load() == free) wake_.wait(lock, [&] { return stop_ || !asleep_.load(); });
+      asleep_.store(false);
       continue;
     }
-    // Held or lingering: look again at the deadline (a held lock lingers from its next give).
-    watching_ = true;
-    const auto now = std::chrono::steady_clock::now();
-    if (state_ == State::lingering && now >= deadline_) {
-      unlockNow();
-      continue;
-    }
-    wake_.wait_until(lock, state_ == State::lingering ? deadline_ : now + linger);
+    // Held or lingering: a lock not given back again during a whole period is let go.
+    const uint32_t before = gives_.load(std::memory_order_relaxed);
+    if (wake_.wait_for(lock, period, [&] { return stop_; })) break;
+    if (gives_.load(std::memory_order_relaxed) == before) release();
   }
 }
 

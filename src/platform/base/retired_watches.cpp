@@ -48,6 +48,8 @@ void forgetForRetirement(int fd) {
   kept.count = static_cast<std::size_t>(std::remove(kept.begin(), kept.end(), fd) - kept.begin());
 }
 
+bool watchesKept() { return kept.count > 0; }
+
 void retireWatchesInBackground() {
   if (kept.count == 0) return;
   int ready[2];

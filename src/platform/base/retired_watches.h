@@ -12,6 +12,9 @@ namespace zebsh::platform {
 void keepForRetirement(int fd);
 // The descriptor is about to be closed by its owner, whose close then waits as it must.
 void forgetForRetirement(int fd);
+// True while a descriptor is kept: the end of the process hands watches to a child anyway, and
+// one more costs that end nothing.
+bool watchesKept();
 
 // Called once the process is about to end: forks a child that blocks every signal, ends with
 // this process (SIGKILL at the parent's death), closes every descriptor but the kept ones and

@@ -48,11 +48,52 @@ DataTracks::Track& DataTracks::take(uint64_t number) {
   return *track;
 }
 
-void DataTracks::copyIn(Track& track, uint64_t within, const uint8_t* bytes, uint64_t length) const {
-  std::memcpy(track.bytes.data() + within, bytes, length);
+void DataTracks::markKept(Track& track, uint64_t within, uint64_t length) const {
   // Only whole sectors count as kept (runs are whole sectors, so all of them do).
   for (uint64_t s = (within + sectorSize_ - 1) / sectorSize_; (s + 1) * sectorSize_ <= within + length; ++s)
     track.kept[s] = true;
+}
+
+void DataTracks::copyIn(Track& track, uint64_t within, const uint8_t* bytes, uint64_t length) const {
+  std::memcpy(track.bytes.data() + within, bytes, length);
+  markKept(track, within, length);
+}
+
+bool DataTracks::covers(const SectorRun& run) const {
+  if (slots_ == 0 || run.bytes == 0 || run.fileOffset < first_ || run.fileOffset + run.bytes > end_)
+    return false;
+  // A run longer than the budget is not kept at all.
+  const uint64_t tracks =
+      (run.fileOffset + run.bytes - 1 - base_) / trackBytes_ - (run.fileOffset - base_) / trackBytes_;
+  return tracks < slots_;
+}
+
+bool DataTracks::fill(const SectorRun& run, uint8_t* buffer, const ImageFile& file) {
+  const uint64_t first = (run.fileOffset - base_) / trackBytes_;
+  const uint64_t last = (run.fileOffset + run.bytes - 1 - base_) / trackBytes_;
+  const uint64_t window = std::max<uint64_t>(slots_ / 2, 1);
+  const uint64_t end = std::min(std::max(last + 1, first + window), (end_ - base_) / trackBytes_);
+  std::vector<ReadPiece> pieces;
+  for (uint64_t number = first; number < end; ++number) {
+    // Each track taken is the latest used, so the next one taken never gives it away.
+    Track& track = take(number);
+    track.lastUse = ++uses_;
+    pieces.push_back({track.bytes.data(), track.bytes.size()});
+  }
+  const int64_t got = file.readAt(base_ + first * trackBytes_, pieces);
+  if (got < 0) {
+    forget();
+    return false;
+  }
+  uint64_t left = static_cast<uint64_t>(got);
+  for (uint64_t number = first; number < end; ++number) {
+    Track& track = *find(number);
+    const uint64_t held = std::min(left, trackBytes_);
+    std::fill(track.bytes.begin() + static_cast<std::ptrdiff_t>(held), track.bytes.end(), formattedByte);
+    markKept(track, 0, trackBytes_);
+    left -= held;
+  }
+  return read(run, buffer);
 }
 
 bool DataTracks::read(const SectorRun& run, uint8_t* buffer) {

@@ -1,6 +1,8 @@
 // The tracks after the directory that were read last, kept in memory: a batch file on a ZEB
 // drive is opened again for every line and its block read again each time, and from here it
-// comes without a host read. Like the directory's tracks, these are consulted only after the
+// comes without a host read. A track not kept is read with the ones after it, as many as half
+// the budget holds, in one host call: files are read block after block, and their blocks mostly
+// follow one another. Like the directory's tracks, these are consulted only after the
 // image has checked its faults and looked for changes by others, and forgotten whenever the
 // image sees the file changed or replaced, reopens it, or a write of ours fails.
 #pragma once
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/zeb/geometry.h"
+#include "platform/zeb/image_file.h"
 #include "platform/zeb/sector_layout.h"
 
 namespace zebsh::platform {
@@ -19,6 +22,13 @@ class DataTracks {
 
   // Copies the run into the buffer when every sector of it is kept; false otherwise.
   bool read(const SectorRun& run, uint8_t* buffer);
+  // True when the run lies in tracks that are kept here, so that fill() can take it (the
+  // covers() of a run must hold before its fill()).
+  bool covers(const SectorRun& run) const;
+  // Reads the tracks of the run and those after it from the file into the kept ones (past the
+  // end of a short image they read as freshly formatted) and copies the run into the buffer.
+  // False on a host error; nothing read is kept then.
+  bool fill(const SectorRun& run, uint8_t* buffer, const ImageFile& file);
   // Bytes just read from the file: their tracks are kept, the least recently used giving way.
   void keepRead(uint64_t fileOffset, const uint8_t* bytes, uint32_t count);
   // Bytes just written by us: tracks already kept take them, no other track is kept for them.
@@ -42,6 +52,7 @@ class DataTracks {
   // track the bytes at fileOffset reach into, from the first kept offset on.
   template <typename Visit>
   bool eachTrack(uint64_t fileOffset, uint32_t count, Visit visit) const;
+  void markKept(Track& track, uint64_t within, uint64_t length) const;
   void copyIn(Track& track, uint64_t within, const uint8_t* bytes, uint64_t length) const;
 
   uint64_t base_ = 0;   // file offset of track 0

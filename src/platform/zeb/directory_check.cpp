@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/zeb/sector_layout.h"
 
@@ -271,21 +272,31 @@ DirectoryReading examineDirectory(const std::vector<uint8_t>& directory, const Z
 }
 
 DirectoryReading readDirectory(const ImageFile& file, const ZebGeometry& g, FileSummaries summaries) {
+  // The directory's tracks in one read, whatever the skew puts where within them; past the end
+  // of a short image they read as freshly formatted.
+  const uint64_t start = g.offset + uint64_t{g.reservedTracks} * g.trackBytes();
+  std::vector<uint8_t> tracks(static_cast<std::size_t>(g.offset + g.bytesThroughDirectory() - start));
+  const int64_t got = file.readAt(start, tracks.data(), tracks.size());
+  if (got < 0) {
+    DirectoryReading failed;
+    failed.readable = false;
+    return failed;
+  }
+  std::fill(tracks.begin() + got, tracks.end(), formattedByte);
+  // Without skew the blocks lie in the tracks in their order.
+  if (g.skew <= 1) {
+    tracks.resize(std::size_t{g.directoryBlocks()} * g.blockSize);
+    return examineDirectory(tracks, g, summaries);
+  }
   const std::vector<uint8_t> skew = g.skewTable();
-  std::vector<uint8_t> directory(std::size_t{g.directoryBlocks()} * g.blockSize, formattedByte);
+  std::vector<uint8_t> directory(std::size_t{g.directoryBlocks()} * g.blockSize);
   for (uint32_t b = 0; b < g.directoryBlocks(); ++b) {
     const uint32_t index = b * g.sectorsPerBlock();
     const auto track = static_cast<uint16_t>(g.reservedTracks + index / g.sectorsPerTrack);
     const auto sector = static_cast<uint16_t>(index % g.sectorsPerTrack);
     uint8_t* block = directory.data() + std::size_t{b} * g.blockSize;
-    for (const SectorRun& run : planTransfer(g, skew, track, sector, g.sectorsPerBlock())) {
-      const int64_t got = file.readAt(run.fileOffset, block + run.bufferOffset, run.bytes);
-      if (got < 0) {
-        DirectoryReading failed;
-        failed.readable = false;
-        return failed;
-      }
-    }
+    for (const SectorRun& run : planTransfer(g, skew, track, sector, g.sectorsPerBlock()))
+      std::memcpy(block + run.bufferOffset, tracks.data() + (run.fileOffset - start), run.bytes);
   }
   return examineDirectory(directory, g, summaries);
 }

@@ -22,6 +22,22 @@ bool DirectoryTracks::read(const SectorRun& run, uint8_t* buffer) const {
   return true;
 }
 
+bool DirectoryTracks::covers(const SectorRun& run) const {
+  return run.fileOffset >= start_ && run.fileOffset + run.bytes <= end_ && run.bytes > 0;
+}
+
+bool DirectoryTracks::fill(const SectorRun& run, uint8_t* buffer, const ImageFile& file) {
+  bytes_.resize(end_ - start_);
+  const int64_t got = file.readAt(start_, bytes_.data(), bytes_.size());
+  if (got < 0) {
+    forget();
+    return false;
+  }
+  std::fill(bytes_.begin() + got, bytes_.end(), formattedByte);
+  kept_.assign((end_ - start_) / sectorSize_, true);
+  return read(run, buffer);
+}
+
 void DirectoryTracks::keep(uint64_t fileOffset, const uint8_t* bytes, uint32_t count) {
   const uint64_t from = std::max(fileOffset, start_);
   const uint64_t to = std::min(fileOffset + count, end_);

@@ -1,6 +1,7 @@
 // The tracks of an image that hold its directory, kept in memory once read or written. Every
 // operation on a ZEB medium walks its directory, and on large media the shell's own cache holds
-// only its start; from here the rest comes without a host read. The image checks its faults
+// only its start; from here the rest comes without a host read. The first sector read that is
+// not kept brings in the whole directory at once: a walk reads all of it. The image checks its faults
 // before it looks here, so an injected fault still hits a kept sector, and forgets what is kept
 // whenever it sees the file changed or replaced by another process.
 #pragma once
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/zeb/geometry.h"
+#include "platform/zeb/image_file.h"
 #include "platform/zeb/sector_layout.h"
 
 namespace zebsh::platform {
@@ -19,6 +21,12 @@ class DirectoryTracks {
 
   // Copies the run into the buffer when every sector of it is kept; false otherwise.
   bool read(const SectorRun& run, uint8_t* buffer) const;
+  // True when the run lies in the directory's tracks, so that fill() can take it.
+  bool covers(const SectorRun& run) const;
+  // Reads the directory's tracks from the file (past the end of a short image they read as
+  // freshly formatted), keeps them, and copies the run into the buffer. False on a host error;
+  // nothing is kept then.
+  bool fill(const SectorRun& run, uint8_t* buffer, const ImageFile& file);
   // The bytes of a run as the file now holds them (read, or written by us); the part outside
   // the directory's tracks is not kept.
   void keep(uint64_t fileOffset, const uint8_t* bytes, uint32_t count);

@@ -43,9 +43,15 @@ struct ZebDiskImage::Impl {
   bool lockHeld = false;
   bool refused = false;  // the mount found the image locked elsewhere: the drive stays not ready
   bool changed = false;
-  // The file as we last saw it: at select, and after each of our own writes, so that only
-  // changes by others differ from it.
+  // The file as we last saw it at select (or at the first of our writes after it), so that
+  // only changes by others differ from it.
   std::optional<FileIdentity> known;
+  // We wrote since known was taken, and the size our writes gave the file. Only the holder of
+  // the lock writes, so the next look takes the file at the path, when it is the same file of
+  // that size, for what our writes made of it: without a look after each write, a write by a
+  // program that ignores the lock, made between two of ours, goes unseen.
+  bool ownWrites = false;
+  uint64_t ownSize = 0;
   std::string lockMessage;
 
   // Opens the file at the path; false when there is none we can read.
@@ -70,6 +76,18 @@ struct ZebDiskImage::Impl {
   void forgetKept() {
     directory.forget();
     data.forget();
+  }
+
+  // The file at the path is known as it is now.
+  void know(const std::optional<FileIdentity>& now) {
+    known = now;
+    ownWrites = false;
+  }
+
+  // After writes of ours, the look takes the file at the path for what they made of it.
+  void takeOwnWrites(const FileIdentity& atPath) {
+    if (ownWrites && known && atPath.sameFile(*known) && atPath.size == ownSize) known = atPath;
+    ownWrites = false;
   }
 
   bool canWrite() const { return file.writable() && lockHeld; }
@@ -130,7 +148,7 @@ std::string ZebDiskImage::mount() {
     d.refused = true;
     return d.lockMessage;
   }
-  d.known = d.file.identity();
+  d.know(d.file.identity());
   return {};
 }
 
@@ -146,8 +164,10 @@ uint8_t ZebDiskImage::select() {
   if (!atPath) {
     d.file.close();  // gone: let go of it (and of its lock) until a file appears again
     d.forgetKept();
+    d.know(std::nullopt);
     return biosNotReady;
   }
+  d.takeOwnWrites(*atPath);
   // The file we hold, as we last saw it, still at the path: nothing to look at further, unless
   // others may write it and its time is too recent to tell a later change by.
   if (d.file.isOpen() && !noticedChange && d.known == atPath && (d.lockHeld || !recentlyModified(*atPath)))
@@ -162,7 +182,7 @@ uint8_t ZebDiskImage::select() {
     d.changed = true;
     d.forgetKept();
   }
-  d.known = now;
+  d.know(now);
   return 0;
 }
 
@@ -186,6 +206,14 @@ uint16_t ZebDiskImage::read(uint16_t track, uint16_t sector, uint8_t count, uint
   for (const SectorRun& run : planTransfer(d.options.geometry, d.skew, track, sector, count)) {
     uint8_t* into = buffer + run.bufferOffset;
     if (d.directory.read(run, into) || d.data.read(run, into)) continue;
+    if (d.directory.covers(run)) {
+      if (!d.directory.fill(run, into, d.file)) return statusGeneralFailure;
+      continue;
+    }
+    if (d.data.covers(run)) {
+      if (!d.data.fill(run, into, d.file)) return statusGeneralFailure;
+      continue;
+    }
     const int64_t got = d.file.readAt(run.fileOffset, into, run.bytes);
     if (got < 0) return statusGeneralFailure;
     // Beyond the end of a short image the medium reads as freshly formatted.
@@ -199,18 +227,24 @@ uint16_t ZebDiskImage::read(uint16_t track, uint16_t sector, uint8_t count, uint
 uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, const uint8_t* buffer) {
   Impl& d = *impl_;
   if (const auto refusal = d.refuse(true, track, sector, count)) return *refusal;
-  const std::optional<FileIdentity> before = d.file.identity();
-  if (!before) return statusGeneralFailure;
-  if (d.known != before) {  // someone else wrote since we last looked
-    d.changed = true;
-    d.forgetKept();
+  // The first write after a look sees whether someone else wrote since; the writes after it
+  // follow ours, and the file's size is what they made it.
+  if (!d.ownWrites) {
+    const std::optional<FileIdentity> before = d.file.identity();
+    if (!before) return statusGeneralFailure;
+    if (d.known != before) {  // someone else wrote since we last looked
+      d.changed = true;
+      d.forgetKept();
+    }
+    d.known = before;
+    d.ownSize = before->size;
   }
   // In the order of the file, so that a short image grows without holes: what lies between its
   // end and each new sector is written as formatted first, and only that.
   std::vector<SectorRun> runs = planTransfer(d.options.geometry, d.skew, track, sector, count);
   std::sort(runs.begin(), runs.end(),
             [](const SectorRun& a, const SectorRun& b) { return a.fileOffset < b.fileOffset; });
-  uint64_t end = before->size;
+  uint64_t end = d.ownSize;
   bool ok = true;
   for (const SectorRun& run : runs) {
     ok = (run.fileOffset <= end || d.file.fill(end, run.fileOffset - end, formattedByte)) &&
@@ -220,9 +254,14 @@ uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, con
     d.directory.keep(run.fileOffset, buffer + run.bufferOffset, run.bytes);
     d.data.keepWritten(run.fileOffset, buffer + run.bufferOffset, run.bytes);
   }
-  if (!ok) d.forgetKept();  // what the file holds where the write stopped is not known
-  d.known = d.file.identity();
-  return ok ? statusOk : statusGeneralFailure;
+  if (!ok) {
+    d.forgetKept();  // what the file holds where the write stopped is not known
+    d.know(d.file.identity());
+    return statusGeneralFailure;
+  }
+  d.ownWrites = true;
+  d.ownSize = end;
+  return statusOk;
 }
 
 const std::string& ZebDiskImage::lockMessage() const { return impl_->lockMessage; }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,6 +102,30 @@ int64_t ImageFile::readAt(uint64_t offset, uint8_t* buffer, std::size_t count) c
     if (got < 0) return -1;
     if (got == 0) break;  // end of file
     done += static_cast<std::size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t ImageFile::readAt(uint64_t offset, const std::vector<ReadPiece>& pieces) const {
+  std::vector<iovec> vectors;
+  vectors.reserve(pieces.size());
+  for (const ReadPiece& piece : pieces) vectors.push_back({piece.bytes, piece.count});
+  std::size_t done = 0;
+  for (std::size_t first = 0; first < vectors.size();) {
+    const ssize_t got = ::preadv(descriptor_, vectors.data() + first,
+                                 static_cast<int>(vectors.size() - first), static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;  // end of file
+    done += static_cast<std::size_t>(got);
+    // A short read leaves the rest of its piece and the pieces after it for the next call.
+    for (auto left = static_cast<std::size_t>(got); left > 0 && first < vectors.size();) {
+      const std::size_t part = std::min(left, vectors[first].iov_len);
+      vectors[first].iov_base = static_cast<uint8_t*>(vectors[first].iov_base) + part;
+      vectors[first].iov_len -= part;
+      left -= part;
+      if (vectors[first].iov_len == 0) ++first;
+    }
   }
   return static_cast<int64_t>(done);
 }

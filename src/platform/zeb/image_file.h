@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zebsh::platform {
 
@@ -19,6 +20,12 @@ struct FileIdentity {
 
   bool sameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
   bool operator==(const FileIdentity&) const = default;
+};
+
+// Where a piece of a gathered read goes.
+struct ReadPiece {
+  uint8_t* bytes = nullptr;
+  std::size_t count = 0;
 };
 
 // The identity of the file at path now, or nothing when there is none.
@@ -48,6 +55,8 @@ class ImageFile {
   // Reads up to count bytes at offset: the number read (fewer at the end of the file), or -1 on
   // a host error.
   int64_t readAt(uint64_t offset, uint8_t* buffer, std::size_t count) const;
+  // The same into several buffers in turn, with one host call where the host allows.
+  int64_t readAt(uint64_t offset, const std::vector<ReadPiece>& pieces) const;
   bool writeAt(uint64_t offset, const uint8_t* buffer, std::size_t count);
   // Writes count bytes of one value from offset on.
   bool fill(uint64_t offset, uint64_t count, uint8_t value);

@@ -73,7 +73,7 @@ void ImageWatch::start() {
 
 bool ImageWatch::prepareLook() {
   if (!notices_.valid()) {
-    if (looks_ < looksBeforeWatching) {
+    if (looks_ < looksBeforeWatching && !watchesKept()) {
       ++looks_;
       return false;
     }

@@ -16,7 +16,7 @@
 // Watches are not free: the kernel retires them only after a grace period, which the end of the
 // process hands to a child (base/retired_watches.h), and a child costs a fork. So a short run
 // looks at the image each time, and the watches are placed only once the looks have cost about
-// as much.
+// as much, or as soon as other watches (a large host directory's) have made the child due.
 #pragma once
 
 #include <cstdint>

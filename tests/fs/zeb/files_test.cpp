@@ -79,6 +79,34 @@ TEST(ZebRoundTrip, AFileThatEndsOnABlockTakesNoBlockOrEntryAfterIt) {
   }
 }
 
+// Made at once, or grown by an append from one entry to three: every entry of the file ends
+// with the byte count of its last record.
+TEST(ZebRoundTrip, EveryEntryOfAFileCarriesTheByteCountOfItsLastRecord) {
+  for (const bool appended : {false, true}) {
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format(), {}, false);
+    const std::vector<uint8_t> bytes = patternBytes(40000, 6);
+    if (!appended) {
+      writeWholeFile("A:BIG", bytes);
+    } else {
+      writeWholeFile("A:BIG", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 1000));
+      const FileHandle h = fileOpen("A:BIG", 1);
+      ASSERT_EQ(fileSeek(h, 0, 2), 1000);
+      ASSERT_EQ(fileWrite(h, bytes.data() + 1000, 39000), 39000);
+      ASSERT_EQ(fileClose(h), 0);
+    }
+    int entries = 0;
+    for (uint16_t i = 0; i < 64; ++i) {
+      const std::vector<uint8_t> e = host.entry(0, i);
+      if (e[0] != 0) continue;
+      ++entries;
+      EXPECT_EQ(e[13], 40000 % 128) << "entry " << i << (appended ? ", appended" : "");
+    }
+    EXPECT_EQ(entries, 3);
+    EXPECT_EQ(readWholeFile("A:BIG"), bytes);
+  }
+}
+
 TEST(ZebRoundTrip, SizeComesFromBlocksRecordsAndTheLastByteCount) {
   FakeHost host;
   host.addZebDrive(0, testing::sssd8Format(), {}, false);
@@ -477,6 +505,53 @@ TEST(ZebTwoFiles, CopyLoopsKeepEveryByte) {
       }
     }
   }
+}
+
+// The first block of the first entry of the file on the drive (8in-sssd: byte maps).
+int firstBlockOf(const FakeHost& host, uint16_t drive, const std::string& name) {
+  for (uint16_t i = 0; i < 64; ++i) {
+    const std::vector<uint8_t> e = host.entry(drive, i);
+    if (e[0] == 0 && std::string(e.begin() + 1, e.begin() + 12) == name && e[12] == 0) return e[16];
+  }
+  return -1;
+}
+
+// A create right after another file's close starts from that file's picture of the disk; a
+// delete, an append or another drive in between must not let a file take a block in use, nor
+// miss one given back.
+TEST(ZebAllocation, ACreateSeesEveryBlockTakenOrFreedSinceTheLastFile) {
+  FakeHost host;
+  host.addZebDrive(0, testing::sssd8Format(), {}, false);
+  host.addZebDrive(1, testing::sssd8Format(), {}, false);
+  const std::vector<uint8_t> three = patternBytes(3 * 1024, 1);
+  writeWholeFile("A:ONE", three);
+  writeWholeFile("A:TWO", three);
+  EXPECT_EQ(firstBlockOf(host, 0, "ONE        "), 2);
+  EXPECT_EQ(firstBlockOf(host, 0, "TWO        "), 5) << "after ONE's blocks";
+  writeWholeFile("B:OTHER", three);
+  EXPECT_EQ(firstBlockOf(host, 1, "OTHER      "), 2) << "B's own first free block";
+
+  writeWholeFile("A:THREE", three);
+  EXPECT_EQ(firstBlockOf(host, 0, "THREE      "), 8);
+  ASSERT_EQ(fileDelete("A:ONE"), 0);
+  writeWholeFile("A:FOUR", patternBytes(1024, 4));
+  EXPECT_EQ(firstBlockOf(host, 0, "FOUR       "), 2) << "ONE's blocks are free again";
+
+  // TWO grows into blocks 3 and 4; the next file must not take them.
+  const FileHandle h = fileOpen("A:TWO", 1);
+  ASSERT_EQ(h, zebWriterHandle);
+  ASSERT_EQ(fileSeek(h, 0, 2), 3 * 1024);
+  const std::vector<uint8_t> more = patternBytes(2 * 1024, 5);
+  ASSERT_EQ(fileWrite(h, more.data(), static_cast<uint16_t>(more.size())), 2 * 1024);
+  ASSERT_EQ(fileClose(h), 0);
+  writeWholeFile("A:FIVE", three);
+  EXPECT_EQ(firstBlockOf(host, 0, "FIVE       "), 11);
+  std::vector<uint8_t> grown = three;
+  grown.insert(grown.end(), more.begin(), more.end());
+  EXPECT_EQ(readWholeFile("A:TWO"), grown);
+  EXPECT_EQ(readWholeFile("A:FIVE"), three);
+  EXPECT_EQ(readWholeFile("A:FOUR"), patternBytes(1024, 4));
+  EXPECT_EQ(readWholeFile("B:OTHER"), three);
 }
 
 TEST(ZebLimits, AFullDiskLeavesWhatWasThereIntact) {

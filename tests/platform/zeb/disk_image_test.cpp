@@ -327,12 +327,15 @@ TEST_F(ZebDiskImageTest, DirectorySectorsAreKeptUntilTheFileIsSeenChanged) {
     other << "other";
   };
   overwrite(2, 0);
+  overwrite(2, 12);
   overwrite(5, 0);
   std::filesystem::last_write_time(file, stamp);
   ASSERT_EQ(image.select(), 0);
   ASSERT_FALSE(image.mediaChanged());
   ASSERT_EQ(image.read(2, 0, 1, buffer.data()), statusOk);
   EXPECT_EQ(buffer, std::vector<uint8_t>(128, 0xE5));
+  ASSERT_EQ(image.read(2, 12, 1, buffer.data()), statusOk);
+  EXPECT_EQ(buffer, std::vector<uint8_t>(128, 0xE5)) << "read with the directory's first sector";
   ASSERT_EQ(image.read(5, 0, 1, buffer.data()), statusOk);
   EXPECT_EQ(asString(buffer.data(), 5), "other");
 
@@ -393,14 +396,34 @@ TEST_F(ZebDataTracksTest, ReadSectorsAreKeptAndOurWritesUpdateThem) {
 
   overwrite(4, 31, "other", true);
   overwrite(5, 1, "other", true);
-  overwrite(5, 2, "other", true);
+  overwrite(5, 31, "other", true);
+  overwrite(6, 0, "other", true);
   ASSERT_EQ(image.select(), 0);
   ASSERT_FALSE(image.mediaChanged());
   EXPECT_EQ(readBack(image, 4, 31), std::string(512, '\xE5')) << "kept";
   std::vector<uint8_t> buffer(512);
   EXPECT_EQ(image.read(5, 1, 1, buffer.data()), statusError(biosDataError)) << "kept, and faulty once";
   EXPECT_EQ(readBack(image, 5, 1), asString(ours.data(), 512)) << "our write, kept";
-  EXPECT_EQ(readBack(image, 5, 2).substr(0, 5), "other") << "never read: from the file";
+  EXPECT_EQ(readBack(image, 5, 31), std::string(512, '\xE5')) << "read with the sectors asked for";
+  EXPECT_EQ(readBack(image, 6, 0).substr(0, 5), "other") << "never read: from the file";
+}
+
+// A track not kept is read with the one after it (a quarter of hd-4m's four kept tracks each),
+// and a short image reads as formatted past its end there too.
+TEST_F(ZebDataTracksTest, ATrackIsReadWithTheOneAfterItPastTheEndOfAShortImage) {
+  std::filesystem::resize_file(file, at(7, 16));
+  ZebDiskImage image(driveOn(file, "hd-4m"));
+  ASSERT_EQ(image.mount(), "");
+  ASSERT_EQ(image.select(), 0);
+  overwrite(7, 0, "seven", true);
+  ASSERT_EQ(readBack(image, 6, 3).substr(0, 1), "\xE5");
+  std::filesystem::resize_file(file, at(9, 0));
+  overwrite(7, 0, "other", true);
+  overwrite(7, 20, "other", true);
+  overwrite(8, 0, "eight", true);
+  EXPECT_EQ(readBack(image, 7, 0).substr(0, 5), "seven") << "kept from the first read";
+  EXPECT_EQ(readBack(image, 7, 20), std::string(512, '\xE5')) << "past the end then: formatted";
+  EXPECT_EQ(readBack(image, 8, 0).substr(0, 5), "eight") << "not read with track 6";
 }
 
 TEST_F(ZebDataTracksTest, AChangeSeenOrAReplacedImageIsReadFromTheFile) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/base/retired_watches.h"
 #include "platform/zeb/disk_image.h"
 #include "platform/zeb/image_test_support.h"
 
@@ -117,6 +118,20 @@ TEST_F(ImageWatchTest, AShortRunPlacesNoWatchAndLooksEveryTime) {
   ImageWatch watch(file);
   for (int look = 0; look < looksBeforeWatching; ++look) watch.prepareLook();
   EXPECT_FALSE(watch.watching());
+  EXPECT_FALSE(watch.quiet());
+}
+
+// Once other watches wait for the child that retires them, the first look places the image's.
+TEST_F(ImageWatchTest, AnImageIsWatchedAtOnceWhenOtherWatchesAreKept) {
+  ASSERT_FALSE(watchesKept());
+  ImageWatch other(path("folder/keep.txt"));
+  watchNow(other);
+  ASSERT_TRUE(watchesKept());
+  ImageWatch watch(file);
+  watch.prepareLook();
+  EXPECT_TRUE(watch.watching());
+  EXPECT_TRUE(watch.quiet());
+  std::ofstream(file, std::ios::binary | std::ios::app) << "more";
   EXPECT_FALSE(watch.quiet());
 }
 
