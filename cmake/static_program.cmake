@@ -23,7 +23,7 @@ function(zebsh_static_program_options options_var tail_var)
     string(MAKE_C_IDENTIFIER ${piece} name)
     set(${name} "${path}")
   endforeach()
-  set(options -static -no-pie -nostartfiles -Wl,--eh-frame-hdr ${crt1_o} ${crti_o} ${crtbegin_o})
+  set(options -static -nostartfiles -Wl,--eh-frame-hdr ${crt1_o} ${crti_o} ${crtbegin_o})
   set(tail ${crtend_o} ${crtn_o})
 
   include(CheckCXXSourceRuns)

@@ -73,6 +73,15 @@ TEST(CommandLine, TheTailMayFollowARepeatableOption) {
   }
 }
 
+TEST(CommandLine, AValueMayFollowTheOptionNameAfterAnEqualsSign) {
+  CommandLine line;
+  ASSERT_EQ(parse({"--env=A=1", "--env", "B=2", "--current=c:", "--host-dir=/tmp/q", "/C", "ver"}, line), "");
+  EXPECT_EQ(line.config.environment, (std::vector<std::string>{"A=1", "B=2"}));
+  EXPECT_EQ(line.config.currentDrive, 'C');
+  EXPECT_EQ(line.config.queueDirectory, "/tmp/q");
+  EXPECT_EQ(line.tail, "/C ver");
+}
+
 TEST(CommandLine, MkimageTakesTheGeometrySettingsOfZeb) {
   CommandLine line;
   ASSERT_EQ(parse({"--mkimage", "x.img", "--format", "8in-sssd,tracks=40,entries=128"}, line), "");
@@ -144,6 +153,13 @@ TEST(CommandLine, BadOptionsGetAMessage) {
       {"--mkimage", "x.img", "--format", "8in-sssd,tracks=2"},
       {"--zeb", "a=/nonexistent/zebsh.img"},
       {"--zeb", "a=/tmp"},
+      {"--current"},
+      {"--current", "c", "--current", "c"},
+      {"--verify=1"},
+      {"--env-size", "x"},
+      {"--format", "8in-sssd"},
+      {"--no-stamps"},
+      {"--check", "a.img", "--mkimage", "b.img"},
   };
   for (const auto& args : bad) {
     CommandLine line;
