@@ -26,8 +26,10 @@ namespace {
 constexpr int exitUsage = 2;
 constexpr int exitFailure = 1;
 
+// The program's own text, written directly: no stream library is set up for it at every start.
+void print(int fd, const std::string& text) { writeAll(fd, text.data(), text.size()); }
 // A message of the program's own on standard error.
-void note(const std::string& text) { writeText(STDERR_FILENO, "zebsh: " + text + "\n"); }
+void note(const std::string& text) { print(STDERR_FILENO, "zebsh: " + text + "\n"); }
 
 std::string currentHostDirectory() {
   char buffer[4096];
@@ -51,9 +53,10 @@ DefaultImage lookAtDefaultImage(const std::string& image) {
 int runShell(ShellStart start, PlatformConfig config, const std::string& tail, const std::string& historyFile,
              std::unique_ptr<Clock> clock) {
   // A terminal is shown each line as it ends; a file or pipe gets the output in large blocks.
+  const bool terminalOutput = isatty(STDOUT_FILENO) != 0;
   auto console =
-      std::make_unique<BufferedConsole>(makeTerminalConsole(historyFile), isatty(STDOUT_FILENO) != 0,
-                                        BufferedConsole::watchedAsWritten(STDOUT_FILENO));
+      std::make_unique<BufferedConsole>(makeTerminalConsole(historyFile, terminalOutput), terminalOutput,
+                                        terminalOutput || BufferedConsole::watchedAsWritten(STDOUT_FILENO));
   Platform platform(std::move(config), std::move(console), std::move(clock));
   for (const auto& message : platform.startMessages()) note(message);
   host::bind(&platform, &platform);
@@ -97,7 +100,7 @@ int runProgram(int argc, char** argv, ShellStart start) {
     return exitUsage;
   }
   if (!line.text.empty()) {
-    writeText(STDOUT_FILENO, line.text);
+    print(STDOUT_FILENO, line.text);
     return 0;
   }
   if (!line.imageToCheck.empty()) {
@@ -106,7 +109,7 @@ int runProgram(int argc, char** argv, ShellStart start) {
     if (code == checkBadCommandLine)
       note(report);
     else
-      writeText(STDOUT_FILENO, report);
+      print(STDOUT_FILENO, report);
     return code;
   }
   for (const std::string& warning : line.warnings) note("warning: " + warning);

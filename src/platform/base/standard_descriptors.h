@@ -3,15 +3,9 @@
 // disk image, a pipe file). Called before anything else is opened.
 #pragma once
 
-#include <string_view>
-
 namespace zebsh::platform {
 
 // Opens each of descriptors 0, 1 and 2 that is closed on /dev/null.
 void openClosedStandardDescriptors();
-
-// Writes the text to the descriptor, as much of it as the descriptor takes: the program's own
-// messages around the shell's run, with no stream library set up for them at every start.
-void writeText(int fd, std::string_view text);
 
 }  // namespace zebsh::platform

@@ -46,10 +46,10 @@ class StreamConsole : public Console {
 
 }  // namespace
 
-std::unique_ptr<Console> makeTerminalConsole(const std::string& historyFile) {
+std::unique_ptr<Console> makeTerminalConsole(const std::string& historyFile, bool terminalOutput) {
   catchInterrupts();
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return makeTtyConsole(historyFile);
-  return std::make_unique<StreamConsole>(isatty(STDOUT_FILENO) != 0);
+  if (terminalOutput && isatty(STDIN_FILENO)) return makeTtyConsole(historyFile);
+  return std::make_unique<StreamConsole>(terminalOutput);
 }
 
 }  // namespace zebsh::platform
