@@ -7,9 +7,10 @@
 # sorted table of .eh_frame_hdr, which the unwinder then searches as it does in any dynamic
 # program. The options go before the program's objects, the tail after its libraries.
 #
-# zebsh_static_program_options(OPTIONS TAIL) sets both empty when a piece is missing or a
-# program linked so cannot throw and catch: the caller then keeps the shared C library.
-function(zebsh_static_program_options options_var tail_var)
+# zebsh_static_program_options(OPTIONS TAIL LINKER_OPTIONS) sets both empty when a piece is
+# missing or a program linked so (with the linker options the program has besides) cannot throw
+# and catch: the caller then keeps the shared C library.
+function(zebsh_static_program_options options_var tail_var linker_options)
   set(${options_var} "" PARENT_SCOPE)
   set(${tail_var} "" PARENT_SCOPE)
   foreach(piece crt1.o crti.o crtbegin.o crtend.o crtn.o libc.a)
@@ -27,7 +28,7 @@ function(zebsh_static_program_options options_var tail_var)
   set(tail ${crtend_o} ${crtn_o})
 
   include(CheckCXXSourceRuns)
-  set(CMAKE_REQUIRED_LINK_OPTIONS ${options})
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${options} ${linker_options})
   set(CMAKE_REQUIRED_LIBRARIES ${tail})
   set(CMAKE_REQUIRED_QUIET ON)
   check_cxx_source_runs([[
