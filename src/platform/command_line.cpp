@@ -1,7 +1,6 @@
 #include "platform/command_line.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "platform/base/calendar.h"
@@ -50,12 +49,44 @@ std::string parseDosDrive(const std::string& text, DosDriveSpec& spec) {
   return {};
 }
 
+// Reads a number of 1 to most digits of the base at text[at] on, moving at past them; false when
+// no digit is there. Only digits count: no blank, sign or prefix is taken.
+bool readDigits(const std::string& text, std::size_t& at, std::size_t most, unsigned base,
+                unsigned long& value) {
+  value = 0;
+  const std::size_t start = at;
+  while (at < text.size() && at - start < most) {
+    const char c = static_cast<char>(text[at] | 0x20);
+    const unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
+                           : c >= 'a' && c <= 'z' ? static_cast<unsigned>(c - 'a' + 10)
+                                                  : base;
+    if (digit >= base) break;
+    // Past any maximum asked of it the value stops growing, so no length of digits overflows it.
+    if (value <= 0xFFFFFFFFul) value = value * base + digit;
+    ++at;
+  }
+  return at > start;
+}
+
 std::string parseClock(const std::string& text, LocalTime& t) {
-  unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  int used = 0;
-  const int fields = std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u%n:%2u%n", &year, &month, &day, &hour,
-                                 &minute, &used, &second, &used);
-  if (fields < 5 || static_cast<std::size_t>(used) != text.size() || year > 2099 || month > 12 || day > 31 ||
+  // YYYY-MM-DDTHH:MM[:SS]: each field of one digit up to its width, each but the first after
+  // its separator.
+  struct Field {
+    char before;
+    std::size_t width;
+  };
+  constexpr Field fields[] = {{0, 4}, {'-', 2}, {'-', 2}, {'T', 2}, {':', 2}, {':', 2}};
+  unsigned long value[6] = {};
+  std::size_t at = 0, read = 0;
+  for (const Field& field : fields) {
+    std::size_t next = at;
+    if (field.before != 0 && (next >= text.size() || text[next++] != field.before)) break;
+    if (!readDigits(text, next, field.width, 10, value[read])) break;
+    at = next;
+    ++read;
+  }
+  const auto [year, month, day, hour, minute, second] = value;
+  if (read < 5 || at != text.size() || year > 2099 || month > 12 || day > 31 ||
       !validDosDate(static_cast<uint16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)) ||
       !validDosTime(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second),
                     0)) {
@@ -70,15 +101,12 @@ std::string parseClock(const std::string& text, LocalTime& t) {
   return {};
 }
 
-std::string parseNumber(const std::string& text, unsigned long max, int base, unsigned long& value,
+std::string parseNumber(const std::string& text, unsigned long max, unsigned base, unsigned long& value,
                         const std::string& option) {
   std::size_t used = 0;
-  try {
-    value = std::stoul(text, &used, base);
-  } catch (const std::logic_error&) {
-    used = 0;
+  if (!readDigits(text, used, text.size(), base, value) || used != text.size() || value > max) {
+    return option + ": bad value '" + text + "'";
   }
-  if (used == 0 || used != text.size() || value > max) return option + ": bad value '" + text + "'";
   return {};
 }
 

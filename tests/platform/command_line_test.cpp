@@ -82,6 +82,17 @@ TEST(CommandLine, AValueMayFollowTheOptionNameAfterAnEqualsSign) {
   EXPECT_EQ(line.tail, "/C ver");
 }
 
+TEST(CommandLine, TheClockMayGiveSecondsAndTheReleaseIsHexadecimal) {
+  CommandLine line;
+  ASSERT_EQ(parse({"--clock", "2026-03-01T10:00:05", "--release", "0fFf", "--return-code", "007"}, line), "");
+  EXPECT_EQ(line.clockStart.year, 2026);
+  EXPECT_EQ(line.clockStart.day, 1);
+  EXPECT_EQ(line.clockStart.hour, 10);
+  EXPECT_EQ(line.clockStart.second, 5);
+  EXPECT_EQ(line.config.release, 0xFFF);
+  EXPECT_EQ(line.config.lastReturnCode, 7);
+}
+
 TEST(CommandLine, MkimageTakesTheGeometrySettingsOfZeb) {
   CommandLine line;
   ASSERT_EQ(parse({"--mkimage", "x.img", "--format", "8in-sssd,tracks=40,entries=128"}, line), "");
@@ -144,6 +155,12 @@ TEST(CommandLine, BadOptionsGetAMessage) {
       {"--clock", "1979-01-01T00:00"},
       {"--clock", "2000-02-30T00:00"},
       {"--clock", "2000-01-01 00:00"},
+      {"--clock", " 2000-01-01T00:00"},
+      {"--clock", "2000-01-01T00:00:"},
+      {"--clock", "2000-01-01T00"},
+      {"--release", "-1"},
+      {"--release", "10000"},
+      {"--return-code", "99999999999999999999999"},
       {"--release", "xyz"},
       {"--edition", "gold"},
       {"--unknown"},
