@@ -219,7 +219,8 @@ const Option* findOption(std::string_view name) {
 }
 
 bool given(const OptionValues& values, const char* name) {
-  return (values.given & (1u << (findOption(name) - options))) != 0;
+  const Option* option = findOption(name);
+  return option != nullptr && (values.given & (1u << (option - options))) != 0;
 }
 
 // Reads the options into values: each as --name VALUE or --name=VALUE; the options end at the
@@ -259,7 +260,7 @@ std::string readOptions(int argc, const char* const* argv, OptionValues& values)
     // The rest of the line is not read: asking for help is no run, and needs nothing else right.
     if (values.help || values.version) return {};
   }
-  values.rest.assign(argv + std::min(at, argc), argv + argc);
+  values.rest.assign(argv + at, argv + argc);
   for (const char* needsMake : {"--format", "--label", "--no-stamps"}) {
     if (given(values, needsMake) && !given(values, "--mkimage")) {
       return std::string(needsMake) + " requires --mkimage";
