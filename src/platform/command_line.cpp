@@ -137,11 +137,11 @@ constexpr Option repeated(HelpLine help, std::vector<std::string> OptionValues::
 }
 constexpr Option flag(HelpLine help, bool OptionValues::*value) { return {help, nullptr, nullptr, value}; }
 
-const char* const groupDrives = "Drives";
-const char* const groupIdentity = "Identity of the host";
-const char* const groupImages = "Images";
-const char* const groupTesting = "Testing";
-const char* const groupGeneral = "General";
+constexpr const char* groupDrives = "Drives";
+constexpr const char* groupIdentity = "Identity of the host";
+constexpr const char* groupImages = "Images";
+constexpr const char* groupTesting = "Testing";
+constexpr const char* groupGeneral = "General";
 
 // Every option, in the order of --help.
 constexpr Option options[] = {
