@@ -3,7 +3,7 @@
 # packages named as arguments.
 set -euo pipefail
 need=()
-for pkg in cmake ninja-build g++ libedit-dev libcli11-dev libgtest-dev libgmock-dev tmux man-db "$@"; do
+for pkg in cmake ninja-build g++ lld libedit-dev libgtest-dev libgmock-dev tmux man-db "$@"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -1,8 +1,7 @@
 #include "platform/command_line.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cstdio>
+#include <string_view>
 
 #include "platform/base/calendar.h"
 #include "platform/dos/host_directory.h"
@@ -50,12 +49,44 @@ std::string parseDosDrive(const std::string& text, DosDriveSpec& spec) {
   return {};
 }
 
+// Reads a number of 1 to most digits of the base at text[at] on, moving at past them; false when
+// no digit is there. Only digits count: no blank, sign or prefix is taken.
+bool readDigits(const std::string& text, std::size_t& at, std::size_t most, unsigned base,
+                unsigned long& value) {
+  value = 0;
+  const std::size_t start = at;
+  while (at < text.size() && at - start < most) {
+    const char c = static_cast<char>(text[at] | 0x20);
+    const unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
+                           : c >= 'a' && c <= 'z' ? static_cast<unsigned>(c - 'a' + 10)
+                                                  : base;
+    if (digit >= base) break;
+    // Past any maximum asked of it the value stops growing, so no length of digits overflows it.
+    if (value <= 0xFFFFFFFFul) value = value * base + digit;
+    ++at;
+  }
+  return at > start;
+}
+
 std::string parseClock(const std::string& text, LocalTime& t) {
-  unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  int used = 0;
-  const int fields = std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u%n:%2u%n", &year, &month, &day, &hour,
-                                 &minute, &used, &second, &used);
-  if (fields < 5 || static_cast<std::size_t>(used) != text.size() || year > 2099 || month > 12 || day > 31 ||
+  // YYYY-MM-DDTHH:MM[:SS]: each field of one digit up to its width, each but the first after
+  // its separator.
+  struct Field {
+    char before;
+    std::size_t width;
+  };
+  constexpr Field fields[] = {{0, 4}, {'-', 2}, {'-', 2}, {'T', 2}, {':', 2}, {':', 2}};
+  unsigned long value[6] = {};
+  std::size_t at = 0, read = 0;
+  for (const Field& field : fields) {
+    std::size_t next = at;
+    if (field.before != 0 && (next >= text.size() || text[next++] != field.before)) break;
+    if (!readDigits(text, next, field.width, 10, value[read])) break;
+    at = next;
+    ++read;
+  }
+  const auto [year, month, day, hour, minute, second] = value;
+  if (read < 5 || at != text.size() || year > 2099 || month > 12 || day > 31 ||
       !validDosDate(static_cast<uint16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)) ||
       !validDosTime(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second),
                     0)) {
@@ -70,113 +101,208 @@ std::string parseClock(const std::string& text, LocalTime& t) {
   return {};
 }
 
-std::string parseNumber(const std::string& text, unsigned long max, int base, unsigned long& value,
+std::string parseNumber(const std::string& text, unsigned long max, unsigned base, unsigned long& value,
                         const std::string& option) {
   std::size_t used = 0;
-  try {
-    value = std::stoul(text, &used, base);
-  } catch (const std::logic_error&) {
-    used = 0;
+  if (!readDigits(text, used, text.size(), base, value) || used != text.size() || value > max) {
+    return option + ": bad value '" + text + "'";
   }
-  if (used == 0 || used != text.size() || value > max) return option + ": bad value '" + text + "'";
   return {};
 }
 
 // What the options gave, before it is checked and turned into the configuration.
 struct OptionValues {
   std::vector<std::string> drives, zebs, environment;
-  std::string current, country, switchChar, clock, edition, release, returnCode;
-  uint32_t environmentSize = 0;
-  bool formats = false;
-  bool switchGiven = false;
-  bool hostDirGiven = false;
+  std::string current, environmentSize, country, switchChar, clock, hostDir, edition, release, returnCode,
+      printer, aux, mkimage, format, label, check;
+  bool verify = false, brokenEnvironment = false, noMemoryGrowth = false, errorExit = false, formats = false,
+       noStamps = false, help = false, version = false;
+  uint32_t given = 0;             // a bit for each option of the table that was given
   std::vector<std::string> rest;  // the words after the options
 };
 
-// Reads the options into values and line; help and version leave their text in line.text.
-std::string readOptions(int argc, const char* const* argv, CommandLine& line, OptionValues& values) {
-  CLI::App app("", "zebsh");
-  app.prefix_command();
-  app.set_version_flag("--version", "zebsh 0.1 (Tarvex release 6.0)");
-  auto& [drives, zebs, environment, current, country, switchChar, clock, edition, release, returnCode,
-         environmentSize, formats, switchGiven, hostDirGiven, rest] = values;
-  app.add_option("--drive", drives,
-                 "DOS drive X on a host directory; label= gives its volume label, ro makes it read-only")
-      ->type_name("X=DIR[,label=NAME][,ro]")
-      ->allow_extra_args(false);
-  app.add_option("--zeb", zebs, "ZEB drive X on a disk image (see --formats for the settings)")
-      ->type_name("X=IMAGE[,...]")
-      ->allow_extra_args(false);
-  app.add_option("--current", current, "the current drive at start")->type_name("X");
-  app.add_option("--env", environment, "an environment entry (repeatable)")
-      ->type_name("NAME=VALUE")
-      ->allow_extra_args(false);
-  app.add_option("--env-size", environmentSize,
-                 "size of the environment block (default 512; without --env it is empty)")
-      ->type_name("BYTES")
-      // The option's text gives the range; the check's own description would join the value's
-      // name in help and in messages.
-      ->check(CLI::Range(16, 32768).description(""));
-  app.add_option("--country", country, "date and time formats: dk (default), us or iso")->type_name("NAME");
-  auto* switchOption =
-      app.add_option("--switchchar", switchChar, "the switch character (default /)")->type_name("C");
-  app.add_option("--clock", clock, "start the DOS clock at this moment; it runs on from there")
-      ->type_name("YYYY-MM-DDTHH:MM[:SS]");
-  auto* hostDirOption =
-      app.add_option("--host-dir", line.config.queueDirectory,
-                     "where this host's queues and pipe files live, shared by every zebsh given it (default: "
-                     "one of this process's own under $XDG_RUNTIME_DIR/zebsh, else $TMPDIR/zebsh-UID or "
-                     "/tmp/zebsh-UID)")
-          ->type_name("DIR");
-  app.add_option("--edition", edition, "the host's edition: vela (default) or orto")->type_name("NAME");
-  app.add_option("--release", release, "the host's release code in hexadecimal (default 1450)")
-      ->type_name("HEX");
-  app.add_option("--return-code", returnCode, "what the host reports as the last return code")
-      ->type_name("N");
-  app.add_flag("--verify", line.config.verify, "start with the verify flag on");
-  app.add_option("--printer", line.config.printerFile, "host file that PRN and LPT1 write to")
-      ->type_name("FILE");
-  app.add_option("--aux", line.config.auxFile, "host file that AUX and COM1 read and write")
-      ->type_name("FILE");
-  app.add_flag("--broken-environment", line.config.brokenEnvironmentBlock,
-               "for tests: an environment whose memory-control block fails the shell's check");
-  app.add_flag("--no-memory-growth", line.config.memoryGrowthFails,
-               "for tests: the memory block cannot grow");
-  app.add_flag("--error-exit", line.errorExit,
-               "end with status 1 when a command of the run reported a failure");
-  app.add_flag("--formats", formats, "list the ZEB formats and how to give a geometry");
-  auto* make = app.add_option("--mkimage", line.imageToMake, "make a freshly formatted ZEB image and end")
-                   ->type_name("FILE");
-  app.add_option("--format", line.imageFormat, "format of --mkimage, with the geometry settings of --zeb")
-      ->type_name("NAME[,...]")
-      ->needs(make);
-  app.add_option("--label", line.imageLabel, "label of --mkimage")->type_name("NAME")->needs(make);
-  app.add_flag("--no-stamps", line.imageNoStamps, "--mkimage without time stamps")->needs(make);
-  app.add_option("--check", line.imageToCheck, "report on a ZEB image (format, files, faults) and end")
-      ->type_name("IMAGE[,...]")
-      ->excludes(make);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    arrangeHelp(app);  // only help needs it, and it costs more than the parse
-    line.text = app.help();
-    return {};
-  } catch (const CLI::CallForVersion&) {
-    line.text = app.version() + "\n";
-    return {};
-  } catch (const CLI::ParseError& e) {
-    return e.what();
+// An option: its help, and the value it sets (exactly one of the three).
+struct Option {
+  HelpLine help;
+  std::string OptionValues::*single;
+  std::vector<std::string> OptionValues::*repeated;
+  bool OptionValues::*flag;
+};
+
+constexpr Option single(HelpLine help, std::string OptionValues::*value) {
+  return {help, value, nullptr, nullptr};
+}
+constexpr Option repeated(HelpLine help, std::vector<std::string> OptionValues::*value) {
+  return {help, nullptr, value, nullptr};
+}
+constexpr Option flag(HelpLine help, bool OptionValues::*value) { return {help, nullptr, nullptr, value}; }
+
+constexpr const char* groupDrives = "Drives";
+constexpr const char* groupIdentity = "Identity of the host";
+constexpr const char* groupImages = "Images";
+constexpr const char* groupTesting = "Testing";
+constexpr const char* groupGeneral = "General";
+
+// Every option, in the order of --help.
+constexpr Option options[] = {
+    repeated({groupDrives, "--drive", "X=DIR[,label=NAME][,ro]",
+              "DOS drive X on a host directory; label= gives its volume label, ro makes it read-only"},
+             &OptionValues::drives),
+    repeated({groupDrives, "--zeb", "X=IMAGE[,...]",
+              "ZEB drive X on a disk image (see --formats for the settings)"},
+             &OptionValues::zebs),
+    single({groupDrives, "--current", "X", "the current drive at start"}, &OptionValues::current),
+    single({groupDrives, "--printer", "FILE", "host file that PRN and LPT1 write to"},
+           &OptionValues::printer),
+    single({groupDrives, "--aux", "FILE", "host file that AUX and COM1 read and write"}, &OptionValues::aux),
+    repeated({groupIdentity, "--env", "NAME=VALUE", "an environment entry (repeatable)"},
+             &OptionValues::environment),
+    single({groupIdentity, "--env-size", "BYTES",
+            "size of the environment block (default 512; without --env it is empty)"},
+           &OptionValues::environmentSize),
+    single({groupIdentity, "--country", "NAME", "date and time formats: dk (default), us or iso"},
+           &OptionValues::country),
+    single({groupIdentity, "--switchchar", "C", "the switch character (default /)"},
+           &OptionValues::switchChar),
+    single({groupIdentity, "--clock", "YYYY-MM-DDTHH:MM[:SS]",
+            "start the DOS clock at this moment; it runs on from there"},
+           &OptionValues::clock),
+    single(
+        {groupIdentity, "--host-dir", "DIR",
+         "where this host's queues and pipe files live, shared by every zebsh given it (default: one of this "
+         "process's own under $XDG_RUNTIME_DIR/zebsh, else $TMPDIR/zebsh-UID or /tmp/zebsh-UID)"},
+        &OptionValues::hostDir),
+    single({groupIdentity, "--edition", "NAME", "the host's edition: vela (default) or orto"},
+           &OptionValues::edition),
+    single({groupIdentity, "--release", "HEX", "the host's release code in hexadecimal (default 1450)"},
+           &OptionValues::release),
+    single({groupIdentity, "--return-code", "N", "what the host reports as the last return code"},
+           &OptionValues::returnCode),
+    flag({groupIdentity, "--verify", nullptr, "start with the verify flag on"}, &OptionValues::verify),
+    flag({groupImages, "--formats", nullptr, "list the ZEB formats and how to give a geometry"},
+         &OptionValues::formats),
+    single({groupImages, "--mkimage", "FILE", "make a freshly formatted ZEB image and end"},
+           &OptionValues::mkimage),
+    single(
+        {groupImages, "--format", "NAME[,...]", "format of --mkimage, with the geometry settings of --zeb"},
+        &OptionValues::format),
+    single({groupImages, "--label", "NAME", "label of --mkimage"}, &OptionValues::label),
+    flag({groupImages, "--no-stamps", nullptr, "--mkimage without time stamps"}, &OptionValues::noStamps),
+    single({groupImages, "--check", "IMAGE[,...]", "report on a ZEB image (format, files, faults) and end"},
+           &OptionValues::check),
+    flag({groupTesting, "--broken-environment", nullptr,
+          "for tests: an environment whose memory-control block fails the shell's check"},
+         &OptionValues::brokenEnvironment),
+    flag({groupTesting, "--no-memory-growth", nullptr, "for tests: the memory block cannot grow"},
+         &OptionValues::noMemoryGrowth),
+    flag({groupGeneral, "-h,--help", nullptr, "Print this help message and exit"}, &OptionValues::help),
+    flag({groupGeneral, "--version", nullptr, "Display program version information and exit"},
+         &OptionValues::version),
+    flag({groupGeneral, "--error-exit", nullptr,
+          "end with status 1 when a command of the run reported a failure"},
+         &OptionValues::errorExit),
+};
+constexpr std::size_t optionCount = sizeof options / sizeof options[0];
+static_assert(optionCount <= 32, "OptionValues::given has a bit for each option");
+
+// The option named (one of its names, without a value), or nullptr.
+const Option* findOption(std::string_view name) {
+  for (const Option& option : options) {
+    for (std::string_view names = option.help.names;;) {
+      const auto comma = names.find(',');
+      if (names.substr(0, comma) == name) return &option;
+      if (comma == std::string_view::npos) break;
+      names.remove_prefix(comma + 1);
+    }
   }
-  switchGiven = switchOption->count() != 0;
-  hostDirGiven = hostDirOption->count() != 0;
-  rest = app.remaining();
+  return nullptr;
+}
+
+bool given(const OptionValues& values, const char* name) {
+  const Option* option = findOption(name);
+  return option != nullptr && (values.given & (1u << (option - options))) != 0;
+}
+
+// Reads the options into values: each as --name VALUE or --name=VALUE; the options end at the
+// first word that is none ("--", a word that does not start with "-", or an unknown option),
+// and the words from there are the rest.
+std::string readOptions(int argc, const char* const* argv, OptionValues& values) {
+  int at = 1;
+  for (; at < argc; ++at) {
+    const std::string_view word = argv[at];
+    if (word.size() < 2 || word[0] != '-' || word == "--") break;
+    const auto equals = word.find('=');
+    const Option* option = findOption(word.substr(0, equals));
+    if (option == nullptr) break;
+    const std::string_view name = word.substr(0, equals);
+    const uint32_t bit = 1u << (option - options);
+    if (option->flag != nullptr) {
+      if (equals != std::string_view::npos) return std::string(name) + " takes no value";
+      values.*option->flag = true;
+    } else {
+      std::string value;
+      if (equals != std::string_view::npos) {
+        value = word.substr(equals + 1);
+      } else if (at + 1 < argc) {
+        value = argv[++at];
+      } else {
+        return std::string(name) + " wants a value: " + option->help.value;
+      }
+      if (option->repeated != nullptr) {
+        (values.*option->repeated).push_back(std::move(value));
+      } else if ((values.given & bit) != 0) {
+        return std::string(name) + " is given twice";
+      } else {
+        values.*option->single = std::move(value);
+      }
+    }
+    values.given |= bit;
+    // The rest of the line is not read: asking for help is no run, and needs nothing else right.
+    if (values.help || values.version) return {};
+  }
+  values.rest.assign(argv + at, argv + argc);
+  for (const char* needsMake : {"--format", "--label", "--no-stamps"}) {
+    if (given(values, needsMake) && !given(values, "--mkimage")) {
+      return std::string(needsMake) + " requires --mkimage";
+    }
+  }
+  if (given(values, "--mkimage") && given(values, "--check")) return "--mkimage excludes --check";
   return {};
+}
+
+std::string helpText() {
+  std::vector<HelpLine> lines;
+  for (const Option& option : options) lines.push_back(option.help);
+  return platform::helpText(lines);
 }
 
 // Checks what the options gave and fills the configuration and the tail from it.
 std::string applyOptions(const OptionValues& values, CommandLine& line) {
-  const auto& [drives, zebs, environment, current, country, switchChar, clock, edition, release, returnCode,
-               environmentSize, formats, switchGiven, hostDirGiven, rest] = values;
+  const auto& [drives, zebs, environment, current, environmentSize, country, switchChar, clock, hostDir,
+               edition, release, returnCode, printer, aux, mkimage, format, label, check, verify,
+               brokenEnvironment, noMemoryGrowth, errorExit, formats, noStamps, help, version, givenOptions,
+               rest] = values;
+  if (help) {
+    line.text = helpText();
+    return {};
+  }
+  if (version) {
+    line.text = "zebsh 0.1 (Tarvex release 6.0)\n";
+    return {};
+  }
+  line.imageToMake = mkimage;
+  line.imageFormat = format;
+  line.imageLabel = label;
+  line.imageNoStamps = noStamps;
+  line.imageToCheck = check;
+  line.errorExit = errorExit;
+  PlatformConfig& config = line.config;
+  config.verify = verify ? 1 : 0;
+  config.brokenEnvironmentBlock = brokenEnvironment;
+  config.memoryGrowthFails = noMemoryGrowth;
+  config.printerFile = printer;
+  config.auxFile = aux;
+  config.queueDirectory = hostDir;
   if (formats) {
     line.text = formatListText();
     return {};
@@ -187,7 +313,6 @@ std::string applyOptions(const OptionValues& values, CommandLine& line) {
     return parseImageFormat(line.imageFormat, line.imageGeometry);
   }
 
-  PlatformConfig& config = line.config;
   uint32_t seen = 0;
   auto claim = [&seen](char letter) {
     const uint32_t bit = 1u << (letter - 'A');
@@ -223,8 +348,14 @@ std::string applyOptions(const OptionValues& values, CommandLine& line) {
     }
     line.currentGiven = true;
   }
-  if (!environment.empty() || environmentSize != 0) config.defaultEnvironment = false;
-  if (environmentSize != 0) config.environmentBytes = static_cast<uint16_t>(environmentSize);
+  if (!environment.empty() || given(values, "--env-size")) config.defaultEnvironment = false;
+  if (given(values, "--env-size")) {
+    unsigned long bytes = 0;
+    if (parseNumber(environmentSize, 32768, 10, bytes, "--env-size") != "" || bytes < 16) {
+      return "--env-size wants 16 to 32768 bytes, not '" + environmentSize + "'";
+    }
+    config.environmentBytes = static_cast<uint16_t>(bytes);
+  }
   std::size_t used = 2;
   for (const auto& entry : environment) {
     if (entry.find('=') == std::string::npos || entry.front() == '=')
@@ -237,13 +368,13 @@ std::string applyOptions(const OptionValues& values, CommandLine& line) {
            " bytes";
   if (!country.empty() && !applyCountry(config, country))
     return "--country wants dk, us or iso, not '" + country + "'";
-  if (switchGiven) {
+  if (given(values, "--switchchar")) {
     const auto c = static_cast<unsigned char>(switchChar.empty() ? 0 : switchChar[0]);
     if (switchChar.size() != 1 || c <= 0x20 || c >= 0x7F)
       return "--switchchar wants one printable character, not '" + switchChar + "'";
     config.switchChar = switchChar[0];
   }
-  if (hostDirGiven) {
+  if (given(values, "--host-dir")) {
     if (config.queueDirectory.empty()) return "--host-dir wants a directory, not ''";
     if (auto message = checkHostDirectory(config.queueDirectory); !message.empty()) return message;
   }
@@ -293,14 +424,7 @@ std::string applyOptions(const OptionValues& values, CommandLine& line) {
 
 std::string parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
   OptionValues values;
-  // The options end at the first word that is none, so a line that starts with the tail has no
-  // options at all: it needs no parser built for it (most of the cost of a short run's start).
-  if (argc < 2 || (argv[1][0] != '-' && argv[1][0] != '\0')) {
-    values.rest.assign(argv + std::min(argc, 1), argv + argc);
-  } else {
-    if (auto message = readOptions(argc, argv, line, values); !message.empty()) return message;
-    if (!line.text.empty()) return {};
-  }
+  if (auto message = readOptions(argc, argv, values); !message.empty()) return message;
   return applyOptions(values, line);
 }
 

@@ -18,7 +18,7 @@ struct CommandLine {
   std::string imageToMake, imageFormat, imageLabel;
   ZebGeometry imageGeometry;  // what --format gives, settings included
   bool imageNoStamps = false;
-  bool errorExit = false;  // a run that reported a failure ends with status 1
+  bool errorExit = false;             // a run that reported a failure ends with status 1
   std::string imageToCheck;           // --check IMAGE[,settings]: report on it and end
   std::vector<std::string> warnings;  // for standard error before the shell starts
 };

@@ -1,43 +1,10 @@
 #include "platform/help_layout.h"
 
-#include <memory>
-#include <string>
-#include <vector>
-
 namespace zebsh::platform {
 namespace {
 
-struct HelpGroup {
-  const char* title;
-  std::vector<std::string> options;
-};
-
-const char* const otherGroup = "Other";
-
-// The groups in the order --help shows them.
-const std::vector<HelpGroup>& helpGroups() {
-  static const std::vector<HelpGroup> groups = {
-      {"Drives", {"--drive", "--zeb", "--current", "--printer", "--aux"}},
-      {"Identity of the host",
-       {"--host-dir", "--edition", "--release", "--return-code", "--verify", "--country", "--switchchar",
-        "--clock", "--env", "--env-size"}},
-      {"Images", {"--formats", "--mkimage", "--format", "--label", "--no-stamps", "--check"}},
-      {"Testing", {"--broken-environment", "--no-memory-growth"}},
-      {"General", {"--error-exit", "--help", "--version"}},
-  };
-  return groups;
-}
-
-const char* groupOf(const CLI::Option& option) {
-  const auto& names = option.get_lnames();
-  if (names.empty()) return otherGroup;
-  for (const auto& group : helpGroups()) {
-    for (const auto& name : group.options) {
-      if (name == "--" + names.front()) return group.title;
-    }
-  }
-  return otherGroup;
-}
+// Where the option's text starts; names and value that reach it have a line of their own.
+constexpr std::size_t textColumn = 34;
 
 const char* const usage = "Usage: zebsh [options] [--] [command tail]\n";
 
@@ -54,35 +21,34 @@ const char* const footer =
     "  2    a bad command line\n"
     "  255  the host release is below 6.0\n";
 
-class HelpLayout : public CLI::Formatter {
- public:
-  HelpLayout() { column_width(34); }
-
-  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
-    std::string text = usage;
-    std::vector<std::string> titles;
-    for (const auto& group : helpGroups()) titles.emplace_back(group.title);
-    titles.emplace_back(otherGroup);
-    for (const auto& title : titles) {
-      const auto options =
-          app->get_options([&title](const CLI::Option* option) { return option->get_group() == title; });
-      if (!options.empty()) text += make_group(title, false, options);
-    }
-    return text + "\n" + footer;
+std::string optionLine(const HelpLine& line) {
+  std::string text = std::string("  ") + line.names;
+  if (line.value != nullptr) text += std::string(" ") + line.value;
+  if (text.size() >= textColumn) {
+    text += "\n" + std::string(textColumn, ' ');
+  } else {
+    text.resize(textColumn, ' ');
   }
-
-  // Only the value's name: the option's own text says what it needs.
-  std::string make_option_opts(const CLI::Option* option) const override {
-    const std::string type = option->get_type_name();
-    return type.empty() ? std::string() : " " + type;
-  }
-};
+  return text + line.text + "\n";
+}
 
 }  // namespace
 
-void arrangeHelp(CLI::App& app) {
-  for (CLI::Option* option : app.get_options()) option->group(groupOf(*option));
-  app.formatter(std::make_shared<HelpLayout>());
+std::string helpText(const std::vector<HelpLine>& lines) {
+  std::string text = usage;
+  std::vector<std::string> groups;
+  for (const HelpLine& line : lines) {
+    bool known = false;
+    for (const auto& group : groups) known = known || group == line.group;
+    if (!known) groups.emplace_back(line.group);
+  }
+  for (const auto& group : groups) {
+    text += "\n" + group + ":\n";
+    for (const HelpLine& line : lines) {
+      if (group == line.group) text += optionLine(line);
+    }
+  }
+  return text + "\n" + footer;
 }
 
 }  // namespace zebsh::platform

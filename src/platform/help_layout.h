@@ -1,13 +1,20 @@
-// The layout of zebsh --help: one usage line, the options in groups, two examples and the exit
-// codes. The options themselves are defined with the command line; this only arranges them.
+// The layout of zebsh --help: one usage line, the options in their groups, two examples and the
+// exit codes. The options themselves are defined with the command line; this only lays them out.
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
 
 namespace zebsh::platform {
 
-// Sorts the app's options into their groups and gives it the help layout. An option missing
-// from the group table lands in "Other", at the end.
-void arrangeHelp(CLI::App& app);
+struct HelpLine {
+  const char* group;
+  const char* names;  // "--drive", or "-h,--help"
+  const char* value;  // the name of the value, or nullptr for a flag
+  const char* text;
+};
+
+// The groups in the order of their first lines, each line where the list has it.
+std::string helpText(const std::vector<HelpLine>& lines);
 
 }  // namespace zebsh::platform

@@ -13,12 +13,17 @@ namespace zebsh::platform {
 
 std::string checkHostDirectory(const std::string& directory) {
   makeDirectories(directory);
-  // Only making a file shows it: some file systems (/proc) refuse files even to root.
-  const std::string probe = directory + "/.zebsh-probe-" + std::to_string(getpid());
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Only making a file shows it: some file systems (/proc) refuse files even to root. An
+  // unnamed file shows it without writing the directory (and leaves nothing to remove); where
+  // the file system makes none, a named one is made and removed.
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    const std::string probe = directory + "/.zebsh-probe-" + std::to_string(getpid());
+    fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::unlink(probe.c_str());
+  }
   if (fd < 0) return "--host-dir " + directory + " cannot hold files: " + std::strerror(errno);
   ::close(fd);
-  ::unlink(probe.c_str());
   return {};
 }
 

@@ -23,7 +23,8 @@ constexpr uint16_t initialProgramParagraphs = memoryTopSegment - programSegmentN
 
 void setUpDosDrive(Drive& drive, const DosDriveSpec& spec) {
   const auto root = realPath(spec.hostDirectory);
-  if (!root || !hostInfo(*root) || !hostInfo(*root)->directory) return;  // missing: stays unassigned
+  if (!root) return;  // missing: stays unassigned
+  if (const auto info = hostInfo(*root); !info || !info->directory) return;
   drive.kind = Drive::Kind::dos;
   drive.root = *root;
   drive.label = spec.label;

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <iostream>
 
 #include "host/host.h"
 #include "host/run_report.h"
@@ -26,6 +25,11 @@ namespace {
 
 constexpr int exitUsage = 2;
 constexpr int exitFailure = 1;
+
+// The program's own text, written directly: no stream library is set up for it at every start.
+void print(int fd, const std::string& text) { writeAll(fd, text.data(), text.size()); }
+// A message of the program's own on standard error.
+void note(const std::string& text) { print(STDERR_FILENO, "zebsh: " + text + "\n"); }
 
 std::string currentHostDirectory() {
   char buffer[4096];
@@ -49,13 +53,14 @@ DefaultImage lookAtDefaultImage(const std::string& image) {
 int runShell(ShellStart start, PlatformConfig config, const std::string& tail, const std::string& historyFile,
              std::unique_ptr<Clock> clock) {
   // A terminal is shown each line as it ends; a file or pipe gets the output in large blocks.
+  const bool terminalOutput = isatty(STDOUT_FILENO) != 0;
   auto console =
-      std::make_unique<BufferedConsole>(makeTerminalConsole(historyFile), isatty(STDOUT_FILENO) != 0,
-                                        BufferedConsole::watchedAsWritten(STDOUT_FILENO));
+      std::make_unique<BufferedConsole>(makeTerminalConsole(historyFile, terminalOutput), terminalOutput,
+                                        terminalOutput || BufferedConsole::watchedAsWritten(STDOUT_FILENO));
   Platform platform(std::move(config), std::move(console), std::move(clock));
-  for (const auto& message : platform.startMessages()) std::cerr << "zebsh: " << message << "\n";
+  for (const auto& message : platform.startMessages()) note(message);
   host::bind(&platform, &platform);
-  host::bindNoteSink([](const char* note) { std::cerr << "zebsh: " << note << "\n"; });
+  host::bindNoteSink([](const char* text) { note(text); });
   int code = 0;
   try {
     start(tail.c_str());
@@ -67,8 +72,8 @@ int runShell(ShellStart start, PlatformConfig config, const std::string& tail, c
   // The shell's last message may have no line end: the Linux shell's prompt starts afresh.
   platform.console().endLine();
   if (platform.consoleTokenRefused()) {
-    std::cerr << "zebsh: another zebsh holds the console of the host directory " << platform.queueDirectory()
-              << "; give this one another with --host-dir DIR\n";
+    note("another zebsh holds the console of the host directory " + platform.queueDirectory() +
+         "; give this one another with --host-dir DIR");
   }
   // Before the platform goes, while its images' watches are still open: their retirement is
   // then the child's, and closing them here is not the last reference the kernel waits on.
@@ -91,28 +96,28 @@ int runProgram(int argc, char** argv, ShellStart start) {
   CommandLine line;
   const std::string error = parseCommandLine(argc, argv, line);
   if (!error.empty()) {
-    std::cerr << "zebsh: " << error << "\nTry 'zebsh --help'.\n";
+    note(error + "\nTry 'zebsh --help'.");
     return exitUsage;
   }
   if (!line.text.empty()) {
-    std::cout << line.text;
+    print(STDOUT_FILENO, line.text);
     return 0;
   }
   if (!line.imageToCheck.empty()) {
     std::string report;
     const int code = checkImage(line.imageToCheck, report);
     if (code == checkBadCommandLine)
-      std::cerr << "zebsh: " << report << "\n";
+      note(report);
     else
-      std::cout << report;
+      print(STDOUT_FILENO, report);
     return code;
   }
-  for (const std::string& warning : line.warnings) std::cerr << "zebsh: warning: " << warning << "\n";
+  for (const std::string& warning : line.warnings) note("warning: " + warning);
   if (!line.imageToMake.empty()) {
     const std::string made =
         makeImage(line.imageToMake, line.imageGeometry, line.imageLabel, line.imageNoStamps);
     if (!made.empty()) {
-      std::cerr << "zebsh: " << made << "\n";
+      note(made);
       return exitFailure;
     }
     return 0;
@@ -128,19 +133,18 @@ int runProgram(int argc, char** argv, ShellStart start) {
     a.options.imagePath = data + "/a.img";
     const ZebGeometry* format = findFormat("8in-sssd");
     if (format == nullptr) {
-      std::cerr << "zebsh: the default ZEB format 8in-sssd is unknown\n";
+      note("the default ZEB format 8in-sssd is unknown");
       return exitFailure;
     }
     a.options.geometry = *format;
     const DefaultImage image = lookAtDefaultImage(a.options.imagePath);
     if (image == DefaultImage::missing) {
       const std::string made = makeImage(a.options.imagePath, a.options.geometry, "ZEBSH", false);
-      if (!made.empty()) std::cerr << "zebsh: " << made << "\n";
+      if (!made.empty()) note(made);
     } else if (image == DefaultImage::mountedWritableElsewhere) {
       // Running beside another zebsh on the defaults is ordinary: this one reads the disk.
       a.options.readOnly = true;
-      std::cerr << "zebsh: A: " << a.options.imagePath
-                << " is mounted writable by another zebsh; here it is read-only\n";
+      note("A: " + a.options.imagePath + " is mounted writable by another zebsh; here it is read-only");
     }
     config.zebDrives.push_back(a);
   }

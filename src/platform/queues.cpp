@@ -70,6 +70,15 @@ void QueueTable::provide(const std::string& name, bool lingering) {
   if (private_) return make(name);
   if (lingering) lingering_.push_back(name);
   UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  // Kept for the open that follows: the host's own queues are the ones every run opens.
+  if (fd.valid()) provided_.push_back({name, std::move(fd)});
+}
+
+UniqueFd QueueTable::openFile(const std::string& name) {
+  for (auto& [provided, fd] : provided_) {
+    if (provided == name && fd.valid()) return std::move(fd);
+  }
+  return UniqueFd(::open(fileOf(name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
 }
 
 uint16_t QueueTable::create(const uint8_t* descriptor) {
@@ -100,7 +109,7 @@ uint16_t QueueTable::open(uint8_t* block) {
     host::pokeWord(block + 2, static_cast<uint16_t>(queues_.size()));
     return queueOk;
   }
-  UniqueFd fd(::open(fileOf(name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd fd = openFile(name);
   if (!fd.valid()) return errno == ENOENT ? queueNotFound : queueHostError;
   std::unique_ptr<LingeringLock> lock;
   for (const std::string& lingering : lingering_) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/lingering_lock.h"
@@ -63,6 +64,7 @@ class QueueTable {
   };
   Queue* queueOf(const uint8_t* block);
   std::string fileOf(const std::string& name) const;
+  UniqueFd openFile(const std::string& name);
 
   // Made (created or provided) in the queue directory: a file there, or this entry when private.
   bool exists(const std::string& name);
@@ -74,6 +76,7 @@ class QueueTable {
   std::string problem_;
   std::vector<Queue> queues_;  // number = index + 1
   std::vector<std::string> lingering_;
+  std::vector<std::pair<std::string, UniqueFd>> provided_;  // opened when provided, not yet opened as a queue
 };
 
 // $XDG_RUNTIME_DIR/zebsh, else a directory of the user's own under the temporary directory: where

@@ -143,7 +143,11 @@ TEST(Install, TheDebianPackageHoldsTheProgramAndItsManualPageAndNamesItsLibrarie
   }
   ASSERT_FALSE(package.empty()) << made.output;
   const CommandResult depends = run("dpkg-deb -f " + quoted(package) + " Depends");
-  EXPECT_NE(depends.output.find("libc6"), std::string::npos) << depends.output;
+  // A program linked wholly static (where the building machine has the archives) loads nothing.
+  const bool dynamic = run("ldd " + quoted(binary) + " >/dev/null 2>&1").status == 0;
+  if (dynamic) {
+    EXPECT_NE(depends.output.find("libc6"), std::string::npos) << depends.output;
+  }
   const CommandResult unpacked = run("dpkg-deb -x " + quoted(package) + " " + quoted(out / "root") + " && " +
                                      quoted(out / "root/usr/bin/zebsh") + " --version");
   EXPECT_EQ(unpacked.status, 0);

@@ -73,6 +73,26 @@ TEST(CommandLine, TheTailMayFollowARepeatableOption) {
   }
 }
 
+TEST(CommandLine, AValueMayFollowTheOptionNameAfterAnEqualsSign) {
+  CommandLine line;
+  ASSERT_EQ(parse({"--env=A=1", "--env", "B=2", "--current=c:", "--host-dir=/tmp/q", "/C", "ver"}, line), "");
+  EXPECT_EQ(line.config.environment, (std::vector<std::string>{"A=1", "B=2"}));
+  EXPECT_EQ(line.config.currentDrive, 'C');
+  EXPECT_EQ(line.config.queueDirectory, "/tmp/q");
+  EXPECT_EQ(line.tail, "/C ver");
+}
+
+TEST(CommandLine, TheClockMayGiveSecondsAndTheReleaseIsHexadecimal) {
+  CommandLine line;
+  ASSERT_EQ(parse({"--clock", "2026-03-01T10:00:05", "--release", "0fFf", "--return-code", "007"}, line), "");
+  EXPECT_EQ(line.clockStart.year, 2026);
+  EXPECT_EQ(line.clockStart.day, 1);
+  EXPECT_EQ(line.clockStart.hour, 10);
+  EXPECT_EQ(line.clockStart.second, 5);
+  EXPECT_EQ(line.config.release, 0xFFF);
+  EXPECT_EQ(line.config.lastReturnCode, 7);
+}
+
 TEST(CommandLine, MkimageTakesTheGeometrySettingsOfZeb) {
   CommandLine line;
   ASSERT_EQ(parse({"--mkimage", "x.img", "--format", "8in-sssd,tracks=40,entries=128"}, line), "");
@@ -135,6 +155,12 @@ TEST(CommandLine, BadOptionsGetAMessage) {
       {"--clock", "1979-01-01T00:00"},
       {"--clock", "2000-02-30T00:00"},
       {"--clock", "2000-01-01 00:00"},
+      {"--clock", " 2000-01-01T00:00"},
+      {"--clock", "2000-01-01T00:00:"},
+      {"--clock", "2000-01-01T00"},
+      {"--release", "-1"},
+      {"--release", "10000"},
+      {"--return-code", "99999999999999999999999"},
       {"--release", "xyz"},
       {"--edition", "gold"},
       {"--unknown"},
@@ -144,6 +170,13 @@ TEST(CommandLine, BadOptionsGetAMessage) {
       {"--mkimage", "x.img", "--format", "8in-sssd,tracks=2"},
       {"--zeb", "a=/nonexistent/zebsh.img"},
       {"--zeb", "a=/tmp"},
+      {"--current"},
+      {"--current", "c", "--current", "c"},
+      {"--verify=1"},
+      {"--env-size", "x"},
+      {"--format", "8in-sssd"},
+      {"--no-stamps"},
+      {"--check", "a.img", "--mkimage", "b.img"},
   };
   for (const auto& args : bad) {
     CommandLine line;

@@ -154,7 +154,10 @@ constexpr const char* currentA = "--current A";
 TEST_F(ProcessLife, APipeFileGoesWhenTheProcessEndsAtMoresPrompt) {
   const std::vector<std::pair<std::string, fs::path>> hosts = {{readOnlyC, root_ / "host" / "pipes"},
                                                                {currentA, ownHostDirectories()}};
-  for (const auto& [options, pipes] : hosts) {
+  for (const auto& host : hosts) {
+    // Named, not bound: a lambda below uses pipes, which clang 14 allows of no structured binding.
+    const std::string& options = host.first;
+    const fs::path& pipes = host.second;
     SCOPED_TRACE(options);
     // Input ends at the prompt.
     EXPECT_EQ(run("printf 'type c:big.txt | more\\n' | " + zebsh(options)), 0) << err;

@@ -8,13 +8,13 @@ constexpr char ctrlC = 0x03;
 ByteStreamInput::ByteStreamInput(Source source, Echo echo)
     : source_(std::move(source)), echo_(std::move(echo)) {}
 
-int ByteStreamInput::next(bool wait) {
+int ByteStreamInput::next(Fetch fetch) {
   while (true) {
     if (position_ == buffer_.size()) {
       buffer_.clear();
       position_ = 0;
-      if (ended_) return -1;
-      const int got = source_ ? source_(buffer_, wait) : -1;
+      if (ended_ || fetch == Fetch::no) return -1;
+      const int got = source_ ? source_(buffer_, fetch == Fetch::wait) : -1;
       if (got < 0) ended_ = true;
       if (got <= 0 || buffer_.empty()) return -1;
     }
@@ -34,16 +34,16 @@ void ByteStreamInput::consume() {
 }
 
 int ByteStreamInput::readKey() {
-  const int byte = next(true);
+  const int byte = next(Fetch::wait);
   if (byte < 0) return -1;
   consume();
   return byte == '\n' ? '\r' : byte;
 }
 
-bool ByteStreamInput::keyWaiting() { return next(false) >= 0 || ended_; }
+bool ByteStreamInput::keyWaiting() { return next(Fetch::ifReady) >= 0 || ended_; }
 
 bool ByteStreamInput::takeBreak() {
-  if (next(false) != ctrlC) return false;
+  if (next(Fetch::no) != ctrlC) return false;
   consume();
   return true;
 }
@@ -51,7 +51,7 @@ bool ByteStreamInput::takeBreak() {
 bool ByteStreamInput::readLine(std::string& line, std::size_t max, bool& interrupted) {
   line.clear();
   interrupted = false;
-  int byte = next(true);
+  int byte = next(Fetch::wait);
   if (byte < 0) return false;
   while (byte >= 0) {
     consume();
@@ -66,7 +66,7 @@ bool ByteStreamInput::readLine(std::string& line, std::size_t max, bool& interru
     }
     // Beyond the maximum DOS refuses further characters until the line is ended.
     if (line.size() < max) line.push_back(static_cast<char>(byte));
-    byte = next(true);
+    byte = next(Fetch::wait);
   }
   // The input ended inside a line: the line counts as typed and ended.
   echo_(line + "\r");

@@ -22,10 +22,13 @@ class ByteStreamInput {
   // True when a key is waiting, or the input has ended (a key read answers at once then).
   bool keyWaiting();
   // No byte is left and the source has said that none will come.
-  bool ended() { return next(false) < 0 && ended_; }
+  bool ended() { return next(Fetch::ifReady) < 0 && ended_; }
   bool readLine(std::string& line, std::size_t max, bool& interrupted);
-  // A Ctrl-C that is the next byte of input is taken as a break.
+  // A Ctrl-C that is the next byte already read is taken as a break. Nothing more is read for
+  // it: the input may be shared with other readers, and a break check is no request for input.
   bool takeBreak();
+  // Bytes read from the source that no read of the shell has taken yet.
+  std::size_t unread() const { return buffer_.size() - position_; }
   // More input (scripted consoles); the input has not ended while there is some.
   void append(const std::string& bytes) {
     buffer_ += bytes;
@@ -33,7 +36,8 @@ class ByteStreamInput {
   }
 
  private:
-  int next(bool wait);  // -1 when no byte is (yet) there
+  enum class Fetch { wait, ifReady, no };  // what the source is asked when no byte is left
+  int next(Fetch fetch);                   // -1 when no byte is (yet) there
   void consume();
 
   Source source_;

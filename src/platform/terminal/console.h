@@ -42,7 +42,8 @@ class Console {
 // The terminal the program runs on: on a terminal a line editor (libedit) whose history is kept
 // in historyFile (none when empty) and raw single-key reads; otherwise standard input read as
 // lines and keys, echoed as DOS echoes typed input.
-std::unique_ptr<Console> makeTerminalConsole(const std::string& historyFile = {});
+// terminalOutput: standard output is a terminal (the caller has asked already).
+std::unique_ptr<Console> makeTerminalConsole(const std::string& historyFile, bool terminalOutput);
 
 class ByteStreamInput;
 

@@ -1,13 +1,12 @@
 // The console on the host's standard input and output: on a terminal the line editor
-// (tty_console.cpp); otherwise standard input read as a byte stream. Ctrl-C typed while the
-// shell is busy becomes a break at the next service call.
-#include <poll.h>
+// (tty_console.cpp); otherwise standard input read as a byte stream, shared with whatever else
+// reads it (shared_input.h). Ctrl-C typed while the shell is busy becomes a break at the next
+// service call.
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/terminal/byte_stream_input.h"
 #include "platform/terminal/console.h"
+#include "platform/terminal/shared_input.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/tty_console.h"
@@ -20,8 +19,10 @@ class StreamConsole : public Console {
   explicit StreamConsole(bool terminalOutput)
       : terminalOutput_(terminalOutput),
         output_(STDOUT_FILENO, terminalOutput),
-        input_([](std::string& into, bool wait) { return readStandardInput(into, wait); },
+        standardInput_(STDIN_FILENO),
+        input_([this](std::string& into, bool wait) { return standardInput_.read(into, wait); },
                [this](const std::string& text) { output_.write(text.data(), text.size()); }) {}
+  ~StreamConsole() override { standardInput_.giveBack(input_.unread()); }
 
   int readKey() override { return input_.readKey(); }
   bool keyWaiting() override { return input_.keyWaiting(); }
@@ -37,39 +38,18 @@ class StreamConsole : public Console {
   }
 
  private:
-  static int readStandardInput(std::string& into, bool wait) {
-    if (!wait) {
-      pollfd ready{STDIN_FILENO, POLLIN, 0};
-      if (poll(&ready, 1, 0) <= 0) return 0;
-    }
-    char bytes[4096];
-    ssize_t got;
-    do {
-      got = ::read(STDIN_FILENO, bytes, sizeof bytes);
-    } while (got < 0 && errno == EINTR && breakRequested == 0);
-    if (got < 0 && errno == EINTR) {
-      // Ctrl-C while waiting for input reads as the Ctrl-C byte: it ends the line being read as
-      // interrupted, or is the key, and never counts as the end of the input.
-      takeSignalledBreak();
-      into.push_back('\x03');
-      return 1;
-    }
-    if (got <= 0) return -1;
-    into.append(bytes, static_cast<std::size_t>(got));
-    return static_cast<int>(got);
-  }
-
   bool terminalOutput_;
   TerminalOutput output_;
+  SharedInput standardInput_;
   ByteStreamInput input_;
 };
 
 }  // namespace
 
-std::unique_ptr<Console> makeTerminalConsole(const std::string& historyFile) {
+std::unique_ptr<Console> makeTerminalConsole(const std::string& historyFile, bool terminalOutput) {
   catchInterrupts();
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return makeTtyConsole(historyFile);
-  return std::make_unique<StreamConsole>(isatty(STDOUT_FILENO) != 0);
+  if (terminalOutput && isatty(STDIN_FILENO)) return makeTtyConsole(historyFile);
+  return std::make_unique<StreamConsole>(terminalOutput);
 }
 
 }  // namespace zebsh::platform
