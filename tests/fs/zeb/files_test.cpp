@@ -812,8 +812,7 @@ TEST(ZebNameRefusal, NamesTheFormatCannotHoldAreRefusedBeforeAnythingIsWritten) 
   // Control and 8-bit bytes (8-bit letters would become attribute bits), and the separators.
   const char* const names[] = {"A:X\x7f",
                                "A:\x01X",
-                               "A:F\xff"
-                               "F",
+                               "A:F\377F",
                                "A:LISTE.\xe6\xf8\xe5",
                                "A:X:Y",
                                "A:A=B",
