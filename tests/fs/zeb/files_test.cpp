@@ -810,18 +810,9 @@ TEST(ZebUsers, OtherUsersFilesAreInvisibleAndUntouched) {
 
 TEST(ZebNameRefusal, NamesTheFormatCannotHoldAreRefusedBeforeAnythingIsWritten) {
   // Control and 8-bit bytes (8-bit letters would become attribute bits), and the separators.
-  const char* const names[] = {"A:X\x7f",
-                               "A:\x01X",
-                               "A:F\377F",
-                               "A:LISTE.\xe6\xf8\xe5",
-                               "A:X:Y",
-                               "A:A=B",
-                               "A:A,B",
-                               "A:A[1]",
-                               "A:A]",
-                               "A:A|B",
-                               "A:A<B",
-                               "A:A>B"};
+  const char* const names[] = {"A:X\x7f", "A:\x01X", "A:F\377F", "A:LISTE.\xe6\xf8\xe5",
+                               "A:X:Y",   "A:A=B",   "A:A,B",    "A:A[1]",
+                               "A:A]",    "A:A|B",   "A:A<B",    "A:A>B"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     FakeHost host;

@@ -164,7 +164,8 @@ TEST_F(ImageCheckTest, AShortImageIsTakenOnlyWhenItEndsWithinItsLastBlock) {
   // same bytes: nothing tells the two apart.
   ASSERT_EQ(makeImage(path("hd.img"), *findFormat("hd-4m"), "", false), "");
   writeFile(fresh, readFile(path("hd.img")).substr(0, findFormat("hd-4m")->bytesThroughDirectory()));
-  EXPECT_NE(takenAs(fresh).find("fits several formats (hd-4m, hd-4m-128)"), std::string::npos) << takenAs(fresh);
+  EXPECT_NE(takenAs(fresh).find("fits several formats (hd-4m, hd-4m-128)"), std::string::npos)
+      << takenAs(fresh);
   // Grown past the last block its directory names (a deleted file's blocks, or a medium of its
   // own): nothing says which disk it is.
   const std::string grown = path("grown.img");
