@@ -49,7 +49,26 @@ tm localFieldsOfStamp(const host::FileStamp& stamp) {
   return local;
 }
 
+namespace {
+
+// The stamp last turned into a moment without mktime, and that moment: the files of one copy
+// mostly share their stamps, and the zone is read only once, so the answer cannot change.
+struct KeptMoment {
+  bool kept = false;
+  host::FileStamp stamp;
+  time_t moment = 0;
+};
+
+KeptMoment& keptMoment() {
+  static KeptMoment kept;
+  return kept;
+}
+
+}  // namespace
+
 int64_t hostTimeOfStamp(const host::FileStamp& stamp) {
+  KeptMoment& kept = keptMoment();
+  if (kept.kept && kept.stamp.time == stamp.time && kept.stamp.date == stamp.date) return kept.moment;
   tm local = localFieldsOfStamp(stamp);
   tm fields = local;
   // The local time's fields counted as if they were UTC, out-of-range ones carried as mktime does.
@@ -62,7 +81,9 @@ int64_t hostTimeOfStamp(const host::FileStamp& stamp) {
     if (found) return mktime(&local);
     found = moment;
   }
-  return found ? *found : mktime(&local);
+  if (!found) return mktime(&local);
+  kept = {true, stamp, *found};
+  return *found;
 }
 
 host::FileStamp Platform::Impl::stampNow() {
