@@ -94,19 +94,20 @@ void Platform::Impl::release(int systemFile) {
     const host::FileStamp stamp = file.stamp ? *file.stamp : stampNow();
     const timespec times[2] = {{0, UTIME_OMIT}, {hostTimeOfStamp(stamp), 0}};
     futimens(file.fd.get(), times);
+  }
+  if (file.fd.valid() && file.attributesAtClose) {
+    // Given by the close, they take the place of the archive bit the writes would have set.
+    giveAttributes(file, *file.attributesAtClose);
+  } else if (file.fd.valid() && file.written && !file.archived) {
     // The archive bit is set only when it is not set already (a file made or cut by this open
     // has it from the create). Through the descriptor: the file's names may lead elsewhere by now.
-    if (file.attributesAtClose) {
-      giveAttributes(file, *file.attributesAtClose);
-    } else if (file.written && !file.archived) {
-      const std::string self = descriptorPath(file.fd.get());
-      HostInfo info;
-      info.regular = true;
-      info.device = file.hostDevice;
-      info.inode = file.hostInode;
-      const uint8_t stored = storedAttributes(self, info);
-      if ((stored & attrArchive) == 0) storeAttributes(self, static_cast<uint8_t>(stored | attrArchive));
-    }
+    const std::string self = descriptorPath(file.fd.get());
+    HostInfo info;
+    info.regular = true;
+    info.device = file.hostDevice;
+    info.inode = file.hostInode;
+    const uint8_t stored = storedAttributes(self, info);
+    if ((stored & attrArchive) == 0) storeAttributes(self, static_cast<uint8_t>(stored | attrArchive));
   }
   file = SystemFile{};
 }
