@@ -302,7 +302,13 @@ bool madeHere(const inotify_event& event, const std::string& directory, const st
 
 void applyNotices() {
   ListingCache& cache = listingCache();
-  std::unordered_map<int, std::size_t> taken;
+  // Notices taken per watch; few directories are watched at once, so a list serves.
+  std::vector<std::pair<int, std::size_t>> taken;
+  const auto countTaken = [&](int watch) {
+    const auto at =
+        std::find_if(taken.begin(), taken.end(), [&](const auto& item) { return item.first == watch; });
+    return at != taken.end() ? ++at->second : (taken.emplace_back(watch, 1), std::size_t{1});
+  };
   const bool complete = notices().drain([&](const inotify_event& event, const std::string& name) {
     const auto at = std::find_if(cache.begin(), cache.end(),
                                  [&](const auto& item) { return item.second.watch == event.wd; });
@@ -310,7 +316,7 @@ void applyNotices() {
     if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
       if (event.mask & IN_IGNORED) at->second.watch = -1;  // the kernel has dropped it already
       forget(at);
-    } else if (at->second.stale || ++taken[event.wd] > noticesApplied) {
+    } else if (at->second.stale || countTaken(event.wd) > noticesApplied) {
       at->second.stale = true;
     } else if (!name.empty()) {
       refreshName(at->second, at->first, name, madeHere(event, at->first, name));
