@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 
 #include "platform/dos/beneath.h"
@@ -166,9 +167,11 @@ void forgetAll() {
   for (auto at = listingCache().begin(); at != listingCache().end();) at = forget(at);
 }
 
-// Reads the directory into the listing's raw entries and kinds.
-void readListing(const std::string& directory, CachedListing& listing) {
+// Reads the directory into the listing's raw entries and kinds; expected is about how many
+// entries it held before. The entries are put in order by their places, not moved about whole.
+void readListing(const std::string& directory, CachedListing& listing, std::size_t expected) {
   std::vector<RawEntry> raw;
+  raw.reserve(expected);
   std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
   while (const dirent* item = dir ? readdir(dir.get()) : nullptr) {
     const std::string name = item->d_name;
@@ -178,9 +181,12 @@ void readListing(const std::string& directory, CachedListing& listing) {
     entry.regular = item->d_type == DT_REG;
     raw.push_back(std::move(entry));
   }
-  std::sort(raw.begin(), raw.end(), rawBefore);
+  std::vector<uint32_t> order(raw.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return rawBefore(raw[a], raw[b]); });
   listing.kinds.reserve(raw.size());
-  for (RawEntry& item : raw) {
+  for (const uint32_t at : order) {
+    RawEntry& item = raw[at];
     listing.links += item.link ? 1 : 0;
     listing.aliased += item.plain ? 0 : 1;
     listing.twins =
@@ -342,8 +348,10 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
   ListingCache& cache = listingCache();
   CachedListing fresh;
   std::size_t entriesRead = 0;
+  std::size_t heldBefore = 0;
   if (old != cache.end()) {
     entriesRead = old->second.entriesRead;
+    heldBefore = old->second.raw->size();
     // A watch of the same directory goes on; it has noticed every change since it began.
     if (old->second.stamp.sameDirectory(stamp)) fresh.watch = std::exchange(old->second.watch, -1);
     forget(old);
@@ -361,7 +369,7 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   fresh.stamp = stamp;
-  readListing(directory, fresh);
+  readListing(directory, fresh, heldBefore + 1);
   fresh.entriesRead = entriesRead + fresh.raw->size();
   fresh.reusable = nanoseconds(now) - nanoseconds(stamp.modified) > racyWindowNanoseconds;
   return cache.insert_or_assign(directory, std::move(fresh)).first;
