@@ -351,8 +351,8 @@ int16_t Platform::closeFileWithAttributes(uint16_t handle, uint16_t attributes) 
   const bool taken = file.device == DeviceKind::none && (attributes & ~settableFileAttributes) == 0 &&
                      !impl_->drives[file.drive].readOnly;
   if (taken && file.references > 1) {
-    // Another handle keeps the file open: the attributes are the file's now, and its last close
-    // marks it archived again when it has been written.
+    // Another handle keeps the file open: the attributes are the file's now, and as after 43h
+    // the last close marks the file archived again, for it has been written.
     impl_->giveAttributes(file, static_cast<uint8_t>(attributes));
   } else if (taken) {
     file.attributesAtClose = static_cast<uint8_t>(attributes);
