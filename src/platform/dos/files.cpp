@@ -352,7 +352,7 @@ int16_t Platform::closeFileWithAttributes(uint16_t handle, uint16_t attributes) 
                      !impl_->drives[file.drive].readOnly;
   if (taken && file.references > 1) {
     // Another handle keeps the file open: the attributes are the file's now, and as after 43h
-    // the last close marks the file archived again, for it has been written.
+    // the last close of a file that has been written marks it archived again.
     impl_->giveAttributes(file, static_cast<uint8_t>(attributes));
   } else if (taken) {
     file.attributesAtClose = static_cast<uint8_t>(attributes);
