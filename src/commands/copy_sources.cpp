@@ -108,8 +108,9 @@ void copyAllSources(CopyState& state, CopyNames& names, SourceNames& sources) {
         printNewline();
         return;
       }
-      // A declined source is opened all the same and closed again below.
-      if (openSource(names.sourcePath, state) != 0) toCopy = false;
+      // A declined source is opened all the same and closed again below. Its attributes are the
+      // ones the search found, so that its name is not looked up once more.
+      if (openSource(names.sourcePath, state, names.record.attribute()) != 0) toCopy = false;
       if (firstFile) {
         firstFile = false;
         expandDirectory(names.destinationPath);

@@ -138,7 +138,7 @@ void closeSource(CopyState& state) {
   state.sourceOpen = false;
 }
 
-int openSource(char* path, CopyState& state) {
+int openSource(char* path, CopyState& state, int16_t foundAttributes) {
   state.sourceOpen = false;
   state.bufferFull = false;
   state.sourceIsDevice = isDeviceName(splitDrive(path), state);
@@ -160,7 +160,8 @@ int openSource(char* path, CopyState& state) {
   state.sourceHandle = handle;
   state.sourceOpen = true;
   fileDateTime(false, handle, state.sourceTime, state.sourceDate);
-  const int16_t attributes = fileAttributes(path, state.searchAttributes, false);
+  const int16_t attributes =
+      foundAttributes >= 0 ? foundAttributes : fileAttributes(path, state.searchAttributes, false);
   state.sourceAttributes = attributes < 0 ? 0 : static_cast<uint16_t>(attributes);
   if (fillBuffer(state) != 0) return -1;
   state.bufferFull = true;
@@ -237,8 +238,14 @@ void finishDestination(const char* path, bool abandon, CopyState& state) {
     const char mark = ctrlZ;
     fileWrite(state.destinationHandle, &mark, 1);
   }
+  // The copy takes the source's attributes as it is closed (a ZEB medium refuses them, which is
+  // no failure of the copy): the hidden bit only with /s, and always with a password.
+  uint16_t attributes = state.sourceAttributes;
+  if ((state.copySwitches & copyHiddenAndSystem) == 0) attributes &= static_cast<uint16_t>(~attrHidden);
+  if (std::strchr(fileNamePart(path), passwordSeparator) != nullptr) attributes |= attrHidden;
   if (state.keepStamp) fileDateTime(true, state.destinationHandle, state.sourceTime, state.sourceDate);
-  const ErrorCode closed = fileClose(state.destinationHandle);
+  const ErrorCode closed = state.keepStamp ? fileCloseWithAttributes(state.destinationHandle, attributes)
+                                           : fileClose(state.destinationHandle);
   state.destinationOpen = false;
   if (closed < 0) {
     // The file could not be completed (on a ZEB drive its last block found no room): a new
@@ -254,14 +261,7 @@ void finishDestination(const char* path, bool abandon, CopyState& state) {
       cutBackAppended(state);
       fileClose(reopened);
     }
-    return;
   }
-  if (!state.keepStamp) return;
-  uint16_t attributes = state.sourceAttributes;
-  if ((state.copySwitches & copyHiddenAndSystem) == 0) attributes &= static_cast<uint16_t>(~attrHidden);
-  if (std::strchr(fileNamePart(path), passwordSeparator) != nullptr) attributes |= attrHidden;
-  // A ZEB medium keeps no attributes and refuses; that is no failure of the copy.
-  fileAttributes(path, attributes, true);
 }
 
 int stampNow(const char* path, CopyState& state) {

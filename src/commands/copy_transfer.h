@@ -8,7 +8,9 @@
 
 namespace zebsh {
 
-int openSource(char* path, CopyState& state);
+// foundAttributes: the attributes the search that found the source gave it, or -1 when it was
+// not found by a search (they are then asked for).
+int openSource(char* path, CopyState& state, int16_t foundAttributes = -1);
 // Opens an existing destination (the first source of a join) so that the other sources are
 // added after its data; it gets the current date and time.
 int openForAppend(const char* path, CopyState& state);

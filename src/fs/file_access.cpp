@@ -50,6 +50,11 @@ ErrorCode fileClose(FileHandle handle) {
   return host::dos().closeFile(static_cast<uint16_t>(handle));
 }
 
+ErrorCode fileCloseWithAttributes(FileHandle handle, uint16_t attributes) {
+  if (isZebHandle(handle)) return zebFileClose(handle);
+  return host::dos().closeFileWithAttributes(static_cast<uint16_t>(handle), attributes);
+}
+
 int32_t fileRead(FileHandle handle, void* buffer, uint16_t count) {
   if (isZebHandle(handle)) return zebFileRead(handle, buffer, count);
   return host::dos().readFile(static_cast<uint16_t>(handle), buffer, count);

@@ -39,6 +39,10 @@ FileHandle fileCreate(const char* path, uint16_t attributes);
 // (or a write had already found the disk, the directory or the file full): the file then ends
 // where the last full directory entry ends, and the handle is free again.
 ErrorCode fileClose(FileHandle handle);
+// fileClose, then fileAttributes (set) on the file the handle led to, which on a DOS drive takes
+// them through the handle (no name looked up again); a ZEB medium keeps no attributes. The
+// close's result: the attributes' is not looked at.
+ErrorCode fileCloseWithAttributes(FileHandle handle, uint16_t attributes);
 int32_t fileRead(FileHandle handle, void* buffer, uint16_t count);
 int32_t fileWrite(FileHandle handle, const void* buffer, uint16_t count);
 int32_t fileSeek(FileHandle handle, int32_t offset, uint8_t origin);

@@ -133,6 +133,10 @@ class DosServices {
   virtual int32_t deviceInfo(uint16_t handle) = 0;
   // 43h: set = 0 returns the attributes, set = 1 sets them and returns 0; or -error.
   virtual int16_t fileAttributes(const char* path, uint8_t set, uint16_t attributes) = 0;
+  // 3Eh followed by 43h (set) on the file the handle led to, the attributes given through the
+  // handle: its name is not looked up again. The close's 0 or -error; attributes the file cannot
+  // take are refused as 43h refuses them, silently.
+  virtual int16_t closeFileWithAttributes(uint16_t handle, uint16_t attributes) = 0;
   // 46h: make target a duplicate of handle; 0 or -error.
   virtual int16_t forceDuplicate(uint16_t handle, uint16_t target) = 0;
   // 47h: drive 1-based, 0 = current; fills 64 bytes, no drive and no leading separator.

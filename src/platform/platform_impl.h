@@ -140,6 +140,8 @@ struct Platform::Impl {
   void storeAttributes(const AttributePlace& place, uint8_t attributes);
   // The same through the file's own open descriptor (not O_PATH): no path to resolve.
   void storeAttributesOf(const SystemFile& file, uint8_t attributes);
+  // 43h (set) through the file's descriptor: read-only as its mode, the rest stored as above.
+  void giveAttributes(SystemFile& file, uint8_t attributes);
   uint8_t dosAttributes(const AttributePlace& place, const HostInfo& info);
 
   // --- files with generated names on drives that cannot hold them (pipe_files.cpp) ---

@@ -2,6 +2,7 @@
 // geometries and within one image, joins and appends on an image, a full disk and a full
 // directory, and the image fixtures' system, read-only and other users' files.
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <filesystem>
 #include <string>
@@ -85,6 +86,15 @@ TEST_F(CopyZebTest, FixtureFilesOfTheCurrentUserOnly) {
             fs::perms::none);
   EXPECT_EQ(harness.command("copy /s a:system.sys d:"), countLine(1));
   EXPECT_EQ(harness.readHostFile('D', "system.sys").size(), 20u);
+  // The copies have the attributes of the image's entries, and so no archive bit.
+  const auto storedAttributes = [&](const char* name) {
+    char text[16] = {};
+    const ssize_t got =
+        getxattr(harness.hostPath('D', name).c_str(), "user.DOSATTRIB", text, sizeof text - 1);
+    return got < 0 ? std::string("none") : std::string(text, static_cast<std::size_t>(got));
+  };
+  EXPECT_EQ(storedAttributes("notes.txt"), "0x0");
+  EXPECT_EQ(storedAttributes("system.sys"), "0x4");
 }
 
 TEST_F(CopyZebTest, JoinIntoAFileThatIsOneOfItsSources) {

@@ -89,6 +89,7 @@ TEST(DosBranch, EveryOperationIsOneDosCall) {
       {[] { return fileOpen("x.txt", 0); }, "open x.txt 0", -2},
       {[] { return fileCreate("C:NEW", 0x20); }, "create C:NEW 32", 6},
       {[] { return fileClose(5); }, "close 5", 0},
+      {[] { return fileCloseWithAttributes(5, 0x21); }, "closeWithAttributes 5 33", 0},
       {[] { return fileRead(5, nullptr, 40000); }, "read 5 40000", 40000},
       {[] { return fileWrite(6, "x", 1); }, "write 6 1", -5},
       {[] { return fileSeek(5, 70000, 2); }, "seek 5 2 70000", 70000},

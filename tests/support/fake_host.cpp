@@ -254,6 +254,12 @@ int16_t FakeHost::closeFile(uint16_t handle) {
   return static_cast<int16_t>(logged("close", std::to_string(handle), -6));
 }
 
+int16_t FakeHost::closeFileWithAttributes(uint16_t handle, uint16_t attributeBits) {
+  closedHandles.push_back(static_cast<uint8_t>(handle));
+  return static_cast<int16_t>(
+      logged("closeWithAttributes", std::to_string(handle) + " " + std::to_string(attributeBits), -6));
+}
+
 int32_t FakeHost::readFile(uint16_t handle, void*, uint16_t count) {
   return logged("read", std::to_string(handle) + " " + std::to_string(count), -6);
 }

@@ -202,6 +202,7 @@ class FakeHost : public host::DosServices, public host::NativeServices {
   int16_t createUniqueFile(char*, uint16_t) override { return -5; }
   int16_t openFile(const char* path, uint8_t mode) override;
   int16_t closeFile(uint16_t handle) override;
+  int16_t closeFileWithAttributes(uint16_t handle, uint16_t attributeBits) override;
   int32_t readFile(uint16_t handle, void* buffer, uint16_t count) override;
   int32_t writeFile(uint16_t handle, const void* buffer, uint16_t count) override;
   int64_t seekFile(uint16_t handle, uint8_t origin, int32_t offset) override;

@@ -42,7 +42,8 @@ bool build(const ZebDrive& d, std::vector<Item>& items) {
                        (entry[entryName + 9] & 0x80) != 0});
     }
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return keyBefore(a.key, b.key); });
   items.erase(
       std::unique(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key == b.key; }),
       items.end());
@@ -65,8 +66,9 @@ bool indexedFirstEntry(const uint8_t* name, const ZebDrive& d, uint8_t flags, ui
     index.built = true;
   }
   const EntryKey key = entryKeyOf(user, name);
-  const auto at = std::lower_bound(index.items.begin(), index.items.end(), key,
-                                   [](const Item& item, const EntryKey& k) { return item.key < k; });
+  const auto at =
+      std::lower_bound(index.items.begin(), index.items.end(), key,
+                       [](const Item& item, const EntryKey& k) { return keyBefore(item.key, k); });
   found = at != index.items.end() && at->key == key;
   if (found && at->system && (flags & searchSystemFiles) == 0) return false;
   if (found) {

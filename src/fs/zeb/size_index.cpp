@@ -51,7 +51,7 @@ bool build(const ZebDrive& d, std::vector<Item>& items) {
   // The entries of one file side by side, still in directory order, then merged into the first
   // of them where they lie: neither the sort nor the merge needs a second copy of the directory.
   std::sort(entries.begin(), entries.end(), [](const Item& a, const Item& b) {
-    return a.key != b.key ? a.key < b.key : a.position < b.position;
+    return a.key != b.key ? keyBefore(a.key, b.key) : a.position < b.position;
   });
   std::size_t kept = 0;
   for (const Item& item : entries) {
@@ -73,8 +73,9 @@ bool build(const ZebDrive& d, std::vector<Item>& items) {
 }
 
 SizeTotals lookUp(const std::vector<Item>& items, const EntryKey& key) {
-  const auto at = std::lower_bound(items.begin(), items.end(), key,
-                                   [](const Item& item, const EntryKey& k) { return item.key < k; });
+  const auto at = std::lower_bound(items.begin(), items.end(), key, [](const Item& item, const EntryKey& k) {
+    return keyBefore(item.key, k);
+  });
   return (at != items.end() && at->key == key) ? at->totals : SizeTotals{};
 }
 

@@ -57,6 +57,33 @@ void Platform::Impl::storeAttributesOf(const SystemFile& file, uint8_t attribute
   sessionAttributes[{file.hostDevice, file.hostInode}] = static_cast<uint8_t>(attributes & keptBits);
 }
 
+namespace {
+
+// The mode that gives a file DOS's read-only state: no one may write, or its owner may.
+mode_t modeOfReadOnly(mode_t mode, bool readOnly) {
+  return readOnly ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+}
+
+}  // namespace
+
+void Platform::Impl::giveAttributes(SystemFile& file, uint8_t attributes) {
+  mode_t mode = file.hostMode;
+  struct stat st {};
+  if (mode == 0) {
+    if (fstat(file.fd.get(), &st) != 0) return;
+    mode = st.st_mode;
+  }
+  const mode_t wanted = modeOfReadOnly(mode, (attributes & attrReadOnly) != 0);
+  if ((wanted & 07777) != (mode & 07777) && fchmod(file.fd.get(), wanted & 07777) != 0) return;
+  for (SystemFile& open : files) {
+    if (open.hostDevice != file.hostDevice || open.hostInode != file.hostInode) continue;
+    open.archived = false;
+    if (open.hostMode != 0) open.hostMode = wanted;
+  }
+  file.hostMode = wanted;
+  storeAttributesOf(file, attributes);
+}
+
 uint8_t Platform::Impl::dosAttributes(const AttributePlace& place, const HostInfo& info) {
   uint8_t attributes = storedAttributes(place, info);
   if (!info.writable) attributes |= attrReadOnly;
@@ -95,10 +122,9 @@ int16_t Platform::fileAttributes(const char* path, uint8_t set, uint16_t attribu
   }
   const HostInfo info = hostInfoOf(st);
   if (set == 0) return p.dosAttributes(*place, info);
-  const uint16_t allowed = attrReadOnly | keptBits | (info.directory ? attrDirectory : 0);
+  const uint16_t allowed = settableFileAttributes | (info.directory ? attrDirectory : 0);
   if ((attributes & ~allowed) != 0 || drive.readOnly) return fail(errorAccessDenied);
-  const mode_t mode =
-      (attributes & attrReadOnly) ? (st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
+  const mode_t mode = modeOfReadOnly(st.st_mode, (attributes & attrReadOnly) != 0);
   const auto changeMode = [&] {
     return place->directory == AT_FDCWD
                ? chmod(place->name.c_str(), mode & 07777)
@@ -107,7 +133,9 @@ int16_t Platform::fileAttributes(const char* path, uint8_t set, uint16_t attribu
   if ((mode & 07777) != (st.st_mode & 07777) && changeMode() != 0) return fail(errorAccessDenied);
   // A handle that knew the file archived knows it no more: its close looks again.
   for (SystemFile& open : p.files) {
-    if (open.hostDevice == info.device && open.hostInode == info.inode) open.archived = false;
+    if (open.hostDevice != info.device || open.hostInode != info.inode) continue;
+    open.archived = false;
+    if (open.hostMode != 0) open.hostMode = mode;
   }
   p.storeAttributes(*place, static_cast<uint8_t>(attributes));
   return 0;

@@ -17,6 +17,8 @@ constexpr uint8_t attrLabel = 0x08;
 constexpr uint8_t attrDirectory = 0x10;
 constexpr uint8_t attrArchive = 0x20;
 constexpr uint8_t attrDevice = 0x40;
+// What 43h can give a file (a directory may keep its own bit as well).
+constexpr uint8_t settableFileAttributes = attrReadOnly | attrHidden | attrSystem | attrArchive;
 
 // Host time <-> DOS time and date words, in the host's local time.
 host::FileStamp stampOfHostTime(int64_t seconds);

@@ -1,7 +1,7 @@
 #include "platform/dos/dos_names.h"
 
+#include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace zebsh::platform {
 namespace {
@@ -9,12 +9,17 @@ namespace {
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Characters DOS accepts in a name part. Non-ASCII bytes are refused: the host's names are UTF-8
-// and would not show as the same bytes on the DOS side.
-bool isNameChar(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u <= 0x20 || u >= 0x7F) return false;
-  return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
-}
+// and would not show as the same bytes on the DOS side. A table: every name of every listing
+// read is looked at character by character.
+constexpr std::array<bool, 256> nameCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x21; c < 0x7F; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (const char* refused = "\"*+,./:;<=>?[\\]|"; *refused != 0; ++refused)
+    table[static_cast<unsigned char>(*refused)] = false;
+  return table;
+}();
+
+bool isNameChar(char c) { return nameCharacters[static_cast<unsigned char>(c)]; }
 
 struct NameParts {
   std::string_view name;
@@ -125,14 +130,14 @@ std::optional<std::string> canonicalDosName(std::string_view component, bool all
 }
 
 std::string upperCase(std::string_view text) {
-  std::string result;
-  for (char c : text) result.push_back(upper(c));
+  std::string result(text);
+  for (char& c : result) c = upper(c);
   return result;
 }
 
 std::string lowerCase(std::string_view text) {
-  std::string result;
-  for (char c : text) result.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+  std::string result(text);
+  for (char& c : result) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return result;
 }
 
@@ -163,11 +168,16 @@ bool matchesPattern(const PaddedName& pattern, const PaddedName& name) {
 
 DeviceKind deviceNamed(std::string_view component) {
   if (!component.empty() && component.back() == ':') component.remove_suffix(1);
-  const std::string base = upperCase(component.substr(0, component.find('.')));
-  if (base == "CON") return DeviceKind::console;
-  if (base == "PRN" || base == "LPT1") return DeviceKind::printer;
-  if (base == "AUX" || base == "COM1") return DeviceKind::auxiliary;
-  if (base == "NUL") return DeviceKind::null;
+  const std::string_view base = component.substr(0, component.find('.'));
+  // Every device name has three or four letters: most names are told apart by their length.
+  if (base.size() != 3 && base.size() != 4) return DeviceKind::none;
+  char upperBase[4] = {};
+  for (std::size_t i = 0; i < base.size(); ++i) upperBase[i] = upper(base[i]);
+  const std::string_view name(upperBase, base.size());
+  if (name == "CON") return DeviceKind::console;
+  if (name == "PRN" || name == "LPT1") return DeviceKind::printer;
+  if (name == "AUX" || name == "COM1") return DeviceKind::auxiliary;
+  if (name == "NUL") return DeviceKind::null;
   return DeviceKind::none;
 }
 

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/platform_impl.h"
 
@@ -49,7 +50,37 @@ tm localFieldsOfStamp(const host::FileStamp& stamp) {
   return local;
 }
 
+namespace {
+
+// The stamp last turned into a moment without mktime, that moment and the zone it was found in:
+// the files of one copy mostly share their stamps, and the zone changes only when tzset reads
+// another, which sets what the zone is known by here.
+struct KeptMoment {
+  bool kept = false;
+  host::FileStamp stamp;
+  time_t moment = 0;
+  long zoneOffset = 0;
+  int zoneHasDaylight = 0;
+  std::string zoneNames;
+};
+
+std::string zoneNames() { return std::string(tzname[0]) + "/" + tzname[1]; }
+
+KeptMoment& keptMoment() {
+  static KeptMoment kept;
+  return kept;
+}
+
+bool keptFor(const KeptMoment& kept, const host::FileStamp& stamp) {
+  return kept.kept && kept.stamp.time == stamp.time && kept.stamp.date == stamp.date &&
+         kept.zoneOffset == timezone && kept.zoneHasDaylight == daylight && kept.zoneNames == zoneNames();
+}
+
+}  // namespace
+
 int64_t hostTimeOfStamp(const host::FileStamp& stamp) {
+  KeptMoment& kept = keptMoment();
+  if (keptFor(kept, stamp)) return kept.moment;
   tm local = localFieldsOfStamp(stamp);
   tm fields = local;
   // The local time's fields counted as if they were UTC, out-of-range ones carried as mktime does.
@@ -62,7 +93,9 @@ int64_t hostTimeOfStamp(const host::FileStamp& stamp) {
     if (found) return mktime(&local);
     found = moment;
   }
-  return found ? *found : mktime(&local);
+  if (!found) return mktime(&local);
+  kept = {true, stamp, *found, timezone, daylight, zoneNames()};
+  return *found;
 }
 
 host::FileStamp Platform::Impl::stampNow() {

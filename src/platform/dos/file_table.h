@@ -21,7 +21,10 @@ struct SystemFile {
   uint64_t hostDevice = 0, hostInode = 0;
   std::string hostPath;
   bool written = false;
-  bool archived = false;                 // the file's archive bit is known to be set: its close need not look
+  bool archived = false;  // the file's archive bit is known to be set: its close need not look
+  uint32_t hostMode = 0;  // st_mode as opened, made or changed here; 0 when not known
+  std::optional<uint8_t>
+      attributesAtClose;                 // given by the close of its last handle, in place of the archive bit
   int64_t readLimit = -1;                // a file opened for reading while open for writing: its end then
   std::optional<host::FileStamp> stamp;  // set through 57h: applied when the file is closed
   // The host file's time as the open found it: its date until it is written, as DOS keeps the

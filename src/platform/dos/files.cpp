@@ -94,17 +94,20 @@ void Platform::Impl::release(int systemFile) {
     const host::FileStamp stamp = file.stamp ? *file.stamp : stampNow();
     const timespec times[2] = {{0, UTIME_OMIT}, {hostTimeOfStamp(stamp), 0}};
     futimens(file.fd.get(), times);
+  }
+  if (file.fd.valid() && file.attributesAtClose) {
+    // Given by the close, they take the place of the archive bit the writes would have set.
+    giveAttributes(file, *file.attributesAtClose);
+  } else if (file.fd.valid() && file.written && !file.archived) {
     // The archive bit is set only when it is not set already (a file made or cut by this open
     // has it from the create). Through the descriptor: the file's names may lead elsewhere by now.
-    if (file.written && !file.archived) {
-      const std::string self = descriptorPath(file.fd.get());
-      HostInfo info;
-      info.regular = true;
-      info.device = file.hostDevice;
-      info.inode = file.hostInode;
-      const uint8_t stored = storedAttributes(self, info);
-      if ((stored & attrArchive) == 0) storeAttributes(self, static_cast<uint8_t>(stored | attrArchive));
-    }
+    const std::string self = descriptorPath(file.fd.get());
+    HostInfo info;
+    info.regular = true;
+    info.device = file.hostDevice;
+    info.inode = file.hostInode;
+    const uint8_t stored = storedAttributes(self, info);
+    if ((stored & attrArchive) == 0) storeAttributes(self, static_cast<uint8_t>(stored | attrArchive));
   }
   file = SystemFile{};
 }
@@ -199,6 +202,7 @@ int16_t Platform::Impl::openExisting(const ResolvedName& name, uint8_t access, u
   file.hostDevice = opened.st_dev;
   file.hostInode = opened.st_ino;
   file.hostPath = path;
+  file.hostMode = opened.st_mode;
   file.written = truncate;
   file.readLimit = readsWhileWritten ? static_cast<int64_t>(opened.st_size) : -1;
   file.openedModified = opened.st_mtim.tv_sec;
@@ -234,6 +238,7 @@ int16_t Platform::Impl::createNew(const ResolvedName& name, bool exclusive) {
   file.hostDevice = static_cast<uint64_t>(made.st_dev);
   file.hostInode = static_cast<uint64_t>(made.st_ino);
   file.hostPath = path;
+  file.hostMode = made.st_mode;
   file.written = true;
   file.readLimit = -1;
   const int16_t handle = allocateHandle(slot);
@@ -258,7 +263,9 @@ int16_t Platform::Impl::createResolved(const ResolvedName& name, uint16_t attrib
   if (attributes & attrReadOnly) {
     // The handle keeps its write access, as in DOS; the file is read-only from now on.
     struct stat st {};
-    if (fstat(file.fd.get(), &st) == 0) fchmod(file.fd.get(), st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+    if (fstat(file.fd.get(), &st) == 0 &&
+        fchmod(file.fd.get(), st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+      file.hostMode = st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH);
   }
   return handle;
 }
@@ -332,6 +339,26 @@ int16_t Platform::closeFile(uint16_t handle) {
   if (file < 0) return fail(errorInvalidHandle);
   impl_->memory.at(programSegmentNumber)[pspHandleTable + handle] = noFile;
   impl_->release(file);
+  return 0;
+}
+
+int16_t Platform::closeFileWithAttributes(uint16_t handle, uint16_t attributes) {
+  impl_->serviceEntry(false);
+  const int index = impl_->systemFileOf(handle);
+  if (index < 0) return fail(errorInvalidHandle);
+  SystemFile& file = impl_->files[index];
+  // What 43h would refuse for this file is left as the close leaves it.
+  const bool taken = file.device == DeviceKind::none && (attributes & ~settableFileAttributes) == 0 &&
+                     !impl_->drives[file.drive].readOnly;
+  if (taken && file.references > 1) {
+    // Another handle keeps the file open: the attributes are the file's now, and as after 43h
+    // the last close of a file that has been written marks it archived again.
+    impl_->giveAttributes(file, static_cast<uint8_t>(attributes));
+  } else if (taken) {
+    file.attributesAtClose = static_cast<uint8_t>(attributes);
+  }
+  impl_->memory.at(programSegmentNumber)[pspHandleTable + handle] = noFile;
+  impl_->release(index);
   return 0;
 }
 

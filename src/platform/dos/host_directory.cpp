@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 
 #include "platform/dos/beneath.h"
@@ -166,9 +167,11 @@ void forgetAll() {
   for (auto at = listingCache().begin(); at != listingCache().end();) at = forget(at);
 }
 
-// Reads the directory into the listing's raw entries and kinds.
-void readListing(const std::string& directory, CachedListing& listing) {
+// Reads the directory into the listing's raw entries and kinds; expected is about how many
+// entries it held before. The entries are put in order by their places, not moved about whole.
+void readListing(const std::string& directory, CachedListing& listing, std::size_t expected) {
   std::vector<RawEntry> raw;
+  raw.reserve(expected);
   std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
   while (const dirent* item = dir ? readdir(dir.get()) : nullptr) {
     const std::string name = item->d_name;
@@ -178,9 +181,12 @@ void readListing(const std::string& directory, CachedListing& listing) {
     entry.regular = item->d_type == DT_REG;
     raw.push_back(std::move(entry));
   }
-  std::sort(raw.begin(), raw.end(), rawBefore);
+  std::vector<uint32_t> order(raw.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return rawBefore(raw[a], raw[b]); });
   listing.kinds.reserve(raw.size());
-  for (RawEntry& item : raw) {
+  for (const uint32_t at : order) {
+    RawEntry& item = raw[at];
     listing.links += item.link ? 1 : 0;
     listing.aliased += item.plain ? 0 : 1;
     listing.twins =
@@ -302,7 +308,13 @@ bool madeHere(const inotify_event& event, const std::string& directory, const st
 
 void applyNotices() {
   ListingCache& cache = listingCache();
-  std::unordered_map<int, std::size_t> taken;
+  // Notices taken per watch; few directories are watched at once, so a list serves.
+  std::vector<std::pair<int, std::size_t>> taken;
+  const auto countTaken = [&](int watch) {
+    const auto at =
+        std::find_if(taken.begin(), taken.end(), [&](const auto& item) { return item.first == watch; });
+    return at != taken.end() ? ++at->second : (taken.emplace_back(watch, 1), std::size_t{1});
+  };
   const bool complete = notices().drain([&](const inotify_event& event, const std::string& name) {
     const auto at = std::find_if(cache.begin(), cache.end(),
                                  [&](const auto& item) { return item.second.watch == event.wd; });
@@ -310,7 +322,7 @@ void applyNotices() {
     if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
       if (event.mask & IN_IGNORED) at->second.watch = -1;  // the kernel has dropped it already
       forget(at);
-    } else if (at->second.stale || ++taken[event.wd] > noticesApplied) {
+    } else if (at->second.stale || countTaken(event.wd) > noticesApplied) {
       at->second.stale = true;
     } else if (!name.empty()) {
       refreshName(at->second, at->first, name, madeHere(event, at->first, name));
@@ -336,8 +348,10 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
   ListingCache& cache = listingCache();
   CachedListing fresh;
   std::size_t entriesRead = 0;
+  std::size_t heldBefore = 0;
   if (old != cache.end()) {
     entriesRead = old->second.entriesRead;
+    heldBefore = old->second.raw->size();
     // A watch of the same directory goes on; it has noticed every change since it began.
     if (old->second.stamp.sameDirectory(stamp)) fresh.watch = std::exchange(old->second.watch, -1);
     forget(old);
@@ -355,7 +369,7 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   fresh.stamp = stamp;
-  readListing(directory, fresh);
+  readListing(directory, fresh, heldBefore + 1);
   fresh.entriesRead = entriesRead + fresh.raw->size();
   fresh.reusable = nanoseconds(now) - nanoseconds(stamp.modified) > racyWindowNanoseconds;
   return cache.insert_or_assign(directory, std::move(fresh)).first;

@@ -8,6 +8,7 @@
 #include "fs/error_codes.h"
 #include "fs/file_access.h"
 #include "fs/layer_helpers.h"
+#include "fs/zeb/entry_key.h"
 #include "shell/user_number.h"
 #include "support/fake_host.h"
 
@@ -20,6 +21,26 @@ using testing::patternBytes;
 using testing::readWholeFile;
 using testing::searchNames;
 using testing::writeWholeFile;
+
+// The indexes order keys by comparing words of them; the order must be the keys' byte order,
+// differences in the first, a middle and the last byte and bytes above 7Fh included.
+TEST(ZebEntryKey, KeysAreOrderedByteByByte) {
+  std::vector<EntryKey> keys;
+  for (const uint8_t user : {0, 5, 0x7F, 0x80, 0xFF}) {
+    for (const int at : {1, 7, 8, 11}) {
+      for (const uint8_t value : {0x00, 0x20, 0x41, 0x7F, 0xE5}) {
+        EntryKey key;
+        key.fill(0x20);
+        key[0] = user;
+        key[static_cast<std::size_t>(at)] = value;
+        keys.push_back(key);
+      }
+    }
+  }
+  for (const EntryKey& a : keys) {
+    for (const EntryKey& b : keys) EXPECT_EQ(keyBefore(a, b), a < b);
+  }
+}
 
 class ZebNameIndex : public ::testing::Test {
  protected:

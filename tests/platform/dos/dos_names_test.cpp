@@ -24,6 +24,9 @@ TEST(DosNames, HostNamesThatAreEightDotThreeKeepThem) {
       {"x|y", nullptr},
       {"caf\xc3\xa9", nullptr},
       {"semi;colon", nullptr},
+      {"tab\tx", nullptr},
+      {"del\x7f", nullptr},
+      {"a[1]", nullptr},
       {"aux.c", nullptr},
       {"CON", nullptr},
       {"nul.txt", nullptr},
@@ -102,6 +105,11 @@ TEST(DosNames, DevicesAnyCaseWithColonOrExtension) {
   EXPECT_EQ(deviceNamed("nul"), DeviceKind::null);
   EXPECT_EQ(deviceNamed("console"), DeviceKind::none);
   EXPECT_EQ(deviceNamed("lpt2"), DeviceKind::none);
+  EXPECT_EQ(deviceNamed("Com1.dat:"), DeviceKind::auxiliary);
+  EXPECT_EQ(deviceNamed("nu"), DeviceKind::none);
+  EXPECT_EQ(deviceNamed("nulls"), DeviceKind::none);
+  EXPECT_EQ(deviceNamed(""), DeviceKind::none);
+  EXPECT_EQ(deviceNamed(":"), DeviceKind::none);
 }
 
 }  // namespace

@@ -70,6 +70,17 @@ TEST_F(DosTimeTest, FieldsOutOfRangeCarryAsMktimeCarriesThem) {
   }
 }
 
+// The moment of a stamp met again is the same moment, until another zone is read.
+TEST_F(DosTimeTest, AStampMetAgainInAnotherZoneIsThatZonesMoment) {
+  const auto stamp = stampOf(2024, 7, 1, 12, 0, 0);
+  const int64_t central = hostTimeOfStamp(stamp);
+  EXPECT_EQ(hostTimeOfStamp(stamp), central);
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  EXPECT_EQ(hostTimeOfStamp(stamp), central + 2 * 60 * 60) << "noon in summer is 10:00 UTC in CEST";
+  EXPECT_EQ(hostTimeOfStamp(stamp), byMktime(stamp));
+}
+
 TEST_F(DosTimeTest, AStampGoesBackToTheSameStamp) {
   const auto stamp = stampOf(2024, 7, 14, 15, 16, 18);
   const host::FileStamp back = stampOfHostTime(hostTimeOfStamp(stamp));

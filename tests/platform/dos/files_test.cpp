@@ -68,6 +68,61 @@ TEST_F(PlatformTest, TheArchiveBitMarksEveryFileWritten) {
   EXPECT_EQ(attributesOf("open.txt"), 0x20);
 }
 
+// A close that gives the attributes leaves the file as a close and a 43h after it would: the
+// bits given, the archive bit cleared for good, the read-only bit as the write permission, and
+// bits no file can take refused without touching the file.
+TEST_F(PlatformTest, AClosingHandleGivesItsFileTheAttributes) {
+  auto made = [&](const char* name) {
+    const int16_t h = p().createFile(name, 0);
+    EXPECT_EQ(p().writeFile(h, "abc", 3), 3);
+    return h;
+  };
+  auto attributesOf = [&](const char* name) { return p().fileAttributes(name, 0, 0); };
+  const struct {
+    const char* name;
+    uint16_t given;
+    int16_t after;
+  } cases[] = {
+      {"plain.txt", 0x00, 0x00}, {"ro.txt", 0x01, 0x01},  {"hidden.txt", 0x06, 0x06},
+      {"arch.txt", 0x20, 0x20},  {"dir.txt", 0x10, 0x20}, {"label.txt", 0x08, 0x20},
+  };
+  for (const auto& c : cases) {
+    const int16_t h = made(c.name);
+    ASSERT_GE(h, 0) << c.name;
+    EXPECT_EQ(p().closeFileWithAttributes(h, c.given), 0) << c.name;
+    EXPECT_EQ(attributesOf(c.name), c.after) << c.name;
+    EXPECT_EQ(read(c_ / c.name), "abc") << c.name;
+    EXPECT_EQ(p().closeFileWithAttributes(h, 0), fail(errorInvalidHandle)) << c.name;
+  }
+  EXPECT_EQ(fs::status(c_ / "ro.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+
+  // A read-only file given plain attributes may be written again; a file opened and added to
+  // loses the archive bit its writes would have set.
+  int16_t h = p().openFile("ro.txt", 0);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(p().closeFileWithAttributes(h, 0), 0);
+  EXPECT_EQ(attributesOf("ro.txt"), 0);
+  h = p().openFile("ro.txt", 2);
+  ASSERT_GE(h, 0) << "writable again";
+  EXPECT_EQ(p().seekFile(h, 2, 0), 3);
+  EXPECT_EQ(p().writeFile(h, "d", 1), 1);
+  EXPECT_EQ(p().closeFileWithAttributes(h, 0x02), 0);
+  EXPECT_EQ(attributesOf("ro.txt"), 0x02);
+  EXPECT_EQ(read(c_ / "ro.txt"), "abcd");
+
+  // With another handle on the file the attributes hold from now on; a write through the other
+  // handle marks the file archived again at its close.
+  h = made("dup.txt");
+  ASSERT_GE(h, 0);
+  ASSERT_EQ(p().forceDuplicate(h, 19), 0);
+  EXPECT_EQ(p().closeFileWithAttributes(h, 0x04), 0);
+  EXPECT_EQ(attributesOf("dup.txt"), 0x04);
+  EXPECT_EQ(p().writeFile(19, "e", 1), 1);
+  EXPECT_EQ(p().closeFile(19), 0);
+  EXPECT_EQ(attributesOf("dup.txt"), 0x24);
+  EXPECT_EQ(read(c_ / "dup.txt"), "abce");
+}
+
 TEST_F(PlatformTest, OpenErrors) {
   write(c_ / "ro.txt", "x");
   fs::permissions(c_ / "ro.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
