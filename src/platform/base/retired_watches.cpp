@@ -1,7 +1,9 @@
 #include "platform/base/retired_watches.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <vector>
+#include <cstdint>
 
 namespace zebsh::platform {
 
@@ -25,15 +27,37 @@ struct Kept {
 };
 Kept kept;
 
-// Closes every descriptor of the process but those given (sorted).
-void closeAllBut(const std::vector<int>& keep) {
+// The child shares the parent's memory (no page tables copied, and none of the pages the
+// parent's exit then writes to), so it must touch nothing that exit frees or changes: all it
+// reads lies here, in static storage, and it runs on a stack of its own.
+struct ChildWork {
+  std::array<int, 34> keep{};  // sorted: the kept descriptors and the write end of ready
+  std::size_t count = 0;
+  int ready = -1;
+  pid_t parent = 0;
+};
+ChildWork childWork;
+alignas(16) char childStack[16 * 1024];
+
+// Made of system calls alone, made directly: the child is no thread the C library knows.
+int retireInChild(void*) {
+  sigset_t all;
+  sigfillset(&all);
+  syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, nullptr, sizeof(uint64_t));
+  const bool endsWithParent = syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) == 0;
+  // Every descriptor but the kept ones goes.
   unsigned next = 0;
-  for (const int fd : keep) {
-    const auto at = static_cast<unsigned>(fd);
-    if (at > next) close_range(next, at - 1, 0);
+  for (std::size_t i = 0; i < childWork.count; ++i) {
+    const auto at = static_cast<unsigned>(childWork.keep[i]);
+    if (at > next) syscall(SYS_close_range, next, at - 1, 0);
     next = at + 1;
   }
-  close_range(next, ~0u, 0);
+  syscall(SYS_close_range, next, ~0u, 0);
+  syscall(SYS_close, childWork.ready);
+  // Every signal is blocked: only the parent's end (SIGKILL) ends the wait.
+  if (endsWithParent && syscall(SYS_getppid) == childWork.parent) syscall(SYS_pause);
+  syscall(SYS_exit, 0);
+  return 0;
 }
 
 }  // namespace
@@ -54,22 +78,13 @@ void retireWatchesInBackground() {
   if (kept.count == 0) return;
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) return;
-  std::vector<int> keep(kept.begin(), kept.end());
-  keep.push_back(ready[1]);
-  std::sort(keep.begin(), keep.end());
-  const pid_t parent = getpid();
-  const pid_t child = fork();
-  if (child == 0) {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_SETMASK, &all, nullptr);
-    const bool endsWithParent = prctl(PR_SET_PDEATHSIG, SIGKILL) == 0;
-    closeAllBut(keep);
-    close(ready[1]);
-    // Every signal is blocked: only the parent's end (SIGKILL) ends the wait.
-    if (endsWithParent && getppid() == parent) pause();
-    _exit(0);
-  }
+  childWork.count = 0;
+  for (const int fd : kept) childWork.keep[childWork.count++] = fd;
+  childWork.keep[childWork.count++] = ready[1];
+  std::sort(childWork.keep.begin(), childWork.keep.begin() + static_cast<std::ptrdiff_t>(childWork.count));
+  childWork.ready = ready[1];
+  childWork.parent = getpid();
+  const pid_t child = clone(retireInChild, childStack + sizeof childStack, CLONE_VM | SIGCHLD, nullptr);
   close(ready[1]);
   char none;
   if (child > 0) {

@@ -16,10 +16,10 @@ void forgetForRetirement(int fd);
 // one more costs that end nothing.
 bool watchesKept();
 
-// Called once the process is about to end: forks a child that blocks every signal, ends with
-// this process (SIGKILL at the parent's death), closes every descriptor but the kept ones and
-// pauses. Returns once the child holds nothing else (locks, images, standard output), so it never
-// keeps a file in use. Without a kept descriptor, or when the fork fails, nothing is done.
+// Called once the process is about to end: starts a child (sharing this process's memory, so
+// that the start copies nothing) that blocks every signal, ends with this process (SIGKILL at the
+// parent's death), closes every descriptor but the kept ones and pauses. Returns once the child holds nothing else (locks, images, standard output), so it never
+// keeps a file in use. Without a kept descriptor, or when the child cannot be started, nothing is done.
 void retireWatchesInBackground();
 
 }  // namespace zebsh::platform
