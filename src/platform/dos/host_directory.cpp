@@ -143,8 +143,9 @@ int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) *
 // Watches are not free: once a process has had one, its end costs a child to wait for the
 // kernel to retire them (retireWatchesInBackground), and each change costs a notice. A directory
 // is therefore watched only once reading it afresh has cost more than that, by the number of
-// entries read; then every later change is cheap.
-constexpr std::size_t watchWorthEntries = 1024;
+// entries read; then every later change is cheap. The child shares this process's memory, so it
+// costs its end little: a directory being filled by a COPY is watched after about twenty files.
+constexpr std::size_t watchWorthEntries = 256;
 
 ChangeNotices& notices() {
   static ChangeNotices instance;

@@ -148,17 +148,21 @@ TEST_P(ListingCacheTest, AListHandedOutKeepsWhatItShowed) {
   EXPECT_EQ(before->back().dosName, "C.TXT");
 }
 
-// A burst of changes by another program, more than are worth applying one by one.
+// A burst of changes by another program, more than are worth applying one by one (each burst
+// over 64), in a directory not yet read often enough to be watched (under 256 entries in all).
 TEST_P(ListingCacheTest, ManyChangesAtOnceAreAllSeen) {
   write(c_ / "keep.txt", "k");
   EXPECT_EQ(dosNames(c_), (Names{"KEEP.TXT"}));
-  for (int n = 0; n < 200; ++n) write(c_ / ("f" + std::to_string(n) + ".txt"), "f");
+  for (int n = 0; n < 100; ++n) write(c_ / ("f" + std::to_string(n) + ".txt"), "f");
   fs::remove(c_ / "keep.txt");
   const Names seen = dosNames(c_);
-  EXPECT_EQ(seen.size(), 200u);
+  EXPECT_EQ(seen.size(), 100u);
   EXPECT_EQ(seen.front(), "F0.TXT");
-  for (int n = 0; n < 200; n += 2) fs::remove(c_ / ("f" + std::to_string(n) + ".txt"));
-  EXPECT_EQ(dosNames(c_).size(), 100u);
+  // Seven of every ten go: F0 among them, F1 kept.
+  for (int n = 0; n < 100; ++n) {
+    if (n % 10 != 1 && n % 10 != 2 && n % 10 != 9) fs::remove(c_ / ("f" + std::to_string(n) + ".txt"));
+  }
+  EXPECT_EQ(dosNames(c_).size(), 30u);
   EXPECT_EQ(hostNameOf("F0.TXT"), "<none>");
   EXPECT_EQ(hostNameOf("F1.TXT"), "f1.txt");
 }
