@@ -1,6 +1,8 @@
 #include "platform/command_line.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <string_view>
 
 #include "platform/base/calendar.h"
@@ -50,22 +52,18 @@ std::string parseDosDrive(const std::string& text, DosDriveSpec& spec) {
 }
 
 // Reads a number of 1 to most digits of the base at text[at] on, moving at past them; false when
-// no digit is there. Only digits count: no blank, sign or prefix is taken.
+// no digit is there. Only digits count: no blank, sign or prefix is taken. A number too large
+// for any maximum reads as the largest there is.
 bool readDigits(const std::string& text, std::size_t& at, std::size_t most, unsigned base,
                 unsigned long& value) {
+  const char* const first = text.data() + at;
+  const char* const last = text.data() + std::min(text.size(), at + most);
   value = 0;
-  const std::size_t start = at;
-  while (at < text.size() && at - start < most) {
-    const char c = static_cast<char>(text[at] | 0x20);
-    const unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
-                           : c >= 'a' && c <= 'z' ? static_cast<unsigned>(c - 'a' + 10)
-                                                  : base;
-    if (digit >= base) break;
-    // Past any maximum asked of it the value stops growing, so no length of digits overflows it.
-    if (value <= 0xFFFFFFFFul) value = value * base + digit;
-    ++at;
-  }
-  return at > start;
+  const auto [stop, error] = std::from_chars(first, last, value, static_cast<int>(base));
+  if (stop == first) return false;
+  if (error == std::errc::result_out_of_range) value = ULONG_MAX;
+  at = static_cast<std::size_t>(stop - text.data());
+  return true;
 }
 
 std::string parseClock(const std::string& text, LocalTime& t) {

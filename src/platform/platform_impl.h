@@ -142,6 +142,8 @@ struct Platform::Impl {
   void storeAttributesOf(const SystemFile& file, uint8_t attributes);
   // 43h (set) through the file's descriptor: read-only as its mode, the rest stored as above.
   void giveAttributes(SystemFile& file, uint8_t attributes);
+  // The file (device, inode) was given attributes and this mode: what its open handles know.
+  void attributesGiven(uint64_t device, uint64_t inode, mode_t mode);
   uint8_t dosAttributes(const AttributePlace& place, const HostInfo& info);
 
   // --- files with generated names on drives that cannot hold them (pipe_files.cpp) ---

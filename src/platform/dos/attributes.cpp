@@ -66,6 +66,15 @@ mode_t modeOfReadOnly(mode_t mode, bool readOnly) {
 
 }  // namespace
 
+void Platform::Impl::attributesGiven(uint64_t device, uint64_t inode, mode_t mode) {
+  // A handle that knew the file archived knows it no more: its close looks again.
+  for (SystemFile& open : files) {
+    if (open.hostDevice != device || open.hostInode != inode) continue;
+    open.archived = false;
+    if (open.hostMode != 0) open.hostMode = mode;
+  }
+}
+
 void Platform::Impl::giveAttributes(SystemFile& file, uint8_t attributes) {
   mode_t mode = file.hostMode;
   struct stat st {};
@@ -75,11 +84,7 @@ void Platform::Impl::giveAttributes(SystemFile& file, uint8_t attributes) {
   }
   const mode_t wanted = modeOfReadOnly(mode, (attributes & attrReadOnly) != 0);
   if ((wanted & 07777) != (mode & 07777) && fchmod(file.fd.get(), wanted & 07777) != 0) return;
-  for (SystemFile& open : files) {
-    if (open.hostDevice != file.hostDevice || open.hostInode != file.hostInode) continue;
-    open.archived = false;
-    if (open.hostMode != 0) open.hostMode = wanted;
-  }
+  attributesGiven(file.hostDevice, file.hostInode, wanted);
   file.hostMode = wanted;
   storeAttributesOf(file, attributes);
 }
@@ -131,12 +136,7 @@ int16_t Platform::fileAttributes(const char* path, uint8_t set, uint16_t attribu
                : fchmodat(place->directory, place->name.c_str(), mode & 07777, AT_SYMLINK_NOFOLLOW);
   };
   if ((mode & 07777) != (st.st_mode & 07777) && changeMode() != 0) return fail(errorAccessDenied);
-  // A handle that knew the file archived knows it no more: its close looks again.
-  for (SystemFile& open : p.files) {
-    if (open.hostDevice != info.device || open.hostInode != info.inode) continue;
-    open.archived = false;
-    if (open.hostMode != 0) open.hostMode = mode;
-  }
+  p.attributesGiven(info.device, info.inode, mode);
   p.storeAttributes(*place, static_cast<uint8_t>(attributes));
   return 0;
 }
