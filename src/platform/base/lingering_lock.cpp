@@ -1,18 +1,27 @@
 #include "platform/base/lingering_lock.h"
 
+#include <linux/futex.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace zebsh::platform {
+namespace {
+
+// Enough for the helper's few calls; the default would reserve megabytes to hand back at its end.
+constexpr std::size_t helperStack = 64 * 1024;
+
+}  // namespace
 
 LingeringLock::~LingeringLock() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+  if (started_) {
+    stop_.store(true);
+    wakeHelper();
+    pthread_join(helper_, nullptr);
   }
-  wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
   release();
 }
 
@@ -41,12 +50,11 @@ void LingeringLock::give() {
   // before the look at asleep_, as the helper orders its asleep_ before its look at the state:
   // either the helper sees the lock lingering, or this sees the helper asleep and wakes it.
   state_.store(lingering);
-  if (!thread_.joinable()) {
-    thread_ = std::thread(&LingeringLock::watch, this);
-  } else if (asleep_.load()) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  if (!triedHelper_) {
+    startHelper();
+  } else if (started_ && asleep_.load()) {
     asleep_.store(false);
-    wake_.notify_one();
+    wakeHelper();
   }
 }
 
@@ -61,18 +69,63 @@ bool LingeringLock::release() {
   return true;
 }
 
+void LingeringLock::startHelper() {
+  triedHelper_ = true;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return;
+  pthread_attr_setstacksize(&attributes, helperStack);
+  started_ = pthread_create(&helper_, &attributes, &LingeringLock::helperMain, this) == 0;
+  pthread_attr_destroy(&attributes);
+  // Without a helper (the process may have no room for a thread) the lock still goes at
+  // letGo(), before every wait, and at the end.
+}
+
+void* LingeringLock::helperMain(void* self) {
+  static_cast<LingeringLock*>(self)->watch();
+  return nullptr;
+}
+
+void LingeringLock::sleep(bool timed, uint32_t seen) {
+  // A wake after the look at wakes_ changes the word, and the futex then returns at once.
+  if (!timed) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakes_), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    return;
+  }
+  // A whole period, whatever wakes come meanwhile: only the end cuts it short.
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_nsec += std::chrono::duration_cast<std::chrono::nanoseconds>(period).count();
+  deadline.tv_sec += deadline.tv_nsec / 1'000'000'000;
+  deadline.tv_nsec %= 1'000'000'000;
+  while (!stop_.load()) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long left = (deadline.tv_sec - now.tv_sec) * 1'000'000'000L + (deadline.tv_nsec - now.tv_nsec);
+    if (left <= 0) return;
+    const timespec timeout{left / 1'000'000'000L, left % 1'000'000'000L};
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakes_), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+    seen = wakes_.load();
+  }
+}
+
+void LingeringLock::wakeHelper() {
+  wakes_.fetch_add(1);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakes_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 void LingeringLock::watch() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!stop_) {
+  while (!stop_.load()) {
+    const uint32_t seen = wakes_.load();
     if (state_.load() == free) {
       asleep_.store(true);
-      if (state_.load() == free) wake_.wait(lock, [&] { return stop_ || !asleep_.load(); });
+      if (state_.load() == free && !stop_.load()) sleep(false, seen);
       asleep_.store(false);
       continue;
     }
     // Held or lingering: a lock not given back again during a whole period is let go.
     const uint32_t before = gives_.load(std::memory_order_relaxed);
-    if (wake_.wait_for(lock, period, [&] { return stop_; })) break;
+    sleep(true, seen);
+    if (stop_.load()) break;
     if (gives_.load(std::memory_order_relaxed) == before) release();
   }
 }

@@ -8,14 +8,17 @@
 // lingering, and a count of gives tells the helper whether the lock was used during its last
 // period. The helper lets go of a lock that lingered through a whole period, between half the
 // linger and the whole linger after the last give.
+//
+// The helper is a bare thread: a small stack, nothing on the heap, and its sleep a futex on one
+// word. A second thread makes every later system call of the process a little dearer, so it
+// should cost as little as it can, from its start to its end.
 #pragma once
+
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 namespace zebsh::platform {
 
@@ -38,19 +41,26 @@ class LingeringLock {
   enum State : int { free, held, lingering, releasing };
   static constexpr std::chrono::milliseconds period{linger / 2};
 
+  static void* helperMain(void* self);
   void watch();
+  void startHelper();
   // Lets go of a lingering lock; false when it was not lingering.
   bool release();
+  // The helper's sleep: until the period ends (period true) or, without one, until woken.
+  void sleep(bool period, uint32_t seen);
+  void wakeHelper();
 
   int fd_;
   std::atomic<int> state_{free};
   std::atomic<uint32_t> gives_{0};  // written by the caller only
-  // The helper's sleep: the mutex guards stop_ and the wait, never a take or a give.
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  // The word the helper sleeps on: moved on by every wake, so a wake between the helper's look
+  // and its sleep is not lost.
+  std::atomic<uint32_t> wakes_{0};
   std::atomic<bool> asleep_{false};  // the helper waits for a give, not for a period to end
-  bool stop_ = false;
-  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  bool triedHelper_ = false;
+  bool started_ = false;
+  pthread_t helper_{};
 };
 
 }  // namespace zebsh::platform
