@@ -144,10 +144,21 @@ void putFoundName(char* path, const char* foundName, const char* suffix) {
 }
 
 void printCopiedName(const char* path) {
-  char shown[copyPathSize];
+  // The drive, when the name starts at the root, the name and the line end: one piece of output.
+  // The line ends as the formatted print of "%s\r\n" always ended it, its line feed given its own
+  // carriage return: CR CR LF.
+  char line[2 + copyPathSize + 3];
+  char* shown = line + 2;
   shownName(path, shown);
-  if (shown[0] == shell.pathSeparator) printFormatted("%c:", 'A' + shell.currentDrive);
-  printFormatted("%s\r\n", shown);
+  char* start = shown;
+  if (shown[0] == shell.pathSeparator) {
+    start = line;
+    line[0] = static_cast<char>('A' + shell.currentDrive);
+    line[1] = ':';
+  }
+  const std::size_t length = std::strlen(shown);
+  std::memcpy(shown + length, "\r\r\n", 3);
+  writeConsole(static_cast<uint16_t>(shown + length + 3 - start), start);
 }
 
 bool confirmFile(const char* path) {
