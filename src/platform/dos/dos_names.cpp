@@ -1,5 +1,6 @@
 #include "platform/dos/dos_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -124,8 +125,15 @@ std::optional<std::string> canonicalDosName(std::string_view component, bool all
   if (!validPart(parts->name, allowWildcards) || !validPart(parts->extension, allowWildcards)) {
     return std::nullopt;
   }
-  std::string result = upperCase(parts->name.substr(0, 8));
-  if (!parts->extension.empty()) result += "." + upperCase(parts->extension.substr(0, 3));
+  const std::string_view name = parts->name.substr(0, 8);
+  const std::string_view extension = parts->extension.substr(0, 3);
+  std::string result;
+  result.reserve(name.size() + 1 + extension.size());
+  for (char c : name) result.push_back(upper(c));
+  if (!extension.empty()) {
+    result.push_back('.');
+    for (char c : extension) result.push_back(upper(c));
+  }
   return result;
 }
 
@@ -141,7 +149,9 @@ std::string lowerCase(std::string_view text) {
   return result;
 }
 
-bool hasWildcard(std::string_view text) { return text.find_first_of("?*") != std::string_view::npos; }
+bool hasWildcard(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c == '?' || c == '*'; });
+}
 
 PaddedName paddedName(std::string_view canonical) {
   PaddedName padded;

@@ -252,7 +252,9 @@ void refreshName(CachedListing& listing, const std::string& directory, const std
   const auto before = [](const HostEntry& a, const RawEntry& b) {
     return a.dosName != b.entry.dosName ? a.dosName < b.entry.dosName : a.hostName < b.entry.hostName;
   };
-  auto at = std::lower_bound(raw.begin(), raw.end(), item, before);
+  // A directory filled in order (a COPY of sorted names) grows at its end.
+  auto at = raw.empty() || before(raw.back(), item) ? raw.end()
+                                                    : std::lower_bound(raw.begin(), raw.end(), item, before);
   auto kind = listing.kinds.begin() + (at - raw.begin());
   if (at != raw.end() && at->hostName == hostName) {
     listing.links -= (*kind & linkKind) ? 1 : 0;
@@ -309,8 +311,10 @@ bool madeHere(const inotify_event& event, const std::string& directory, const st
 
 void applyNotices() {
   ListingCache& cache = listingCache();
-  // Notices taken per watch; few directories are watched at once, so a list serves.
-  std::vector<std::pair<int, std::size_t>> taken;
+  // Notices taken per watch; few directories are watched at once, so a list serves. It keeps its
+  // room from one call to the next: notices are read at every listing.
+  static std::vector<std::pair<int, std::size_t>> taken;
+  taken.clear();
   const auto countTaken = [&](int watch) {
     const auto at =
         std::find_if(taken.begin(), taken.end(), [&](const auto& item) { return item.first == watch; });
