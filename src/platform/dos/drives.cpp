@@ -21,10 +21,17 @@ constexpr std::size_t longestDirectory = 63;  // what 47h's 64 bytes can hold
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The place of the first separator from `at` on, or npos.
+std::size_t nextSeparator(std::string_view text, std::size_t at) {
+  while (at < text.size() && !isSeparator(text[at])) ++at;
+  return at < text.size() ? at : std::string_view::npos;
+}
+
 // The text after the last separator: the final name of a path.
 std::string_view finalComponent(std::string_view text) {
-  const std::size_t separator = text.find_last_of("\\/");
-  return separator == std::string_view::npos ? text : text.substr(separator + 1);
+  std::size_t start = text.size();
+  while (start > 0 && !isSeparator(text[start - 1])) --start;
+  return text.substr(start);
 }
 
 // The path as a directory: ending in a separator, so that every component is walked.
@@ -139,7 +146,7 @@ int16_t Platform::Impl::resolveDirectory(uint8_t driveNumber, const std::string&
   // Every component before the last separator is a directory to walk; the rest is the final name.
   const std::string_view text = std::string_view(rest).substr(absolute ? 1 : 0);
   for (std::size_t at = 0;;) {
-    const std::size_t end = text.find_first_of("\\/", at);
+    const std::size_t end = nextSeparator(text, at);
     if (end == std::string_view::npos) break;
     const std::string_view part = text.substr(at, end - at);
     at = end + 1;
@@ -174,7 +181,7 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
     out.deviceText = upperCase(finalPart.substr(0, finalPart.find_first_of(".:")));
     // A device is in every directory there is: the directories named before it must exist
     // ("IF EXIST DIR\NUL" tests for a directory).
-    const bool inDirectory = rest.find_first_of("\\/") != std::string::npos;
+    const bool inDirectory = nextSeparator(rest, 0) != std::string_view::npos;
     if (!inDirectory || drives[out.drive].kind != Drive::Kind::dos) return 0;
     return resolveDirectory(out.drive, rest, out.directory, out.directoryPath);
   }
