@@ -141,13 +141,10 @@ std::optional<std::string> canonicalDosName(std::string_view component, bool all
   }
   const std::string_view name = parts->name.substr(0, 8);
   const std::string_view extension = parts->extension.substr(0, 3);
-  std::string result;
-  result.reserve(name.size() + 1 + extension.size());
-  for (char c : name) result.push_back(upper(c));
-  if (!extension.empty()) {
-    result.push_back('.');
-    for (char c : extension) result.push_back(upper(c));
-  }
+  std::string result(name.size() + (extension.empty() ? 0 : 1 + extension.size()), '.');
+  std::transform(name.begin(), name.end(), result.begin(), upper);
+  std::transform(extension.begin(), extension.end(),
+                 result.end() - static_cast<std::ptrdiff_t>(extension.size()), upper);
   return result;
 }
 
