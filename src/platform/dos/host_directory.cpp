@@ -26,6 +26,7 @@ namespace {
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
+using DirectoryStream = std::unique_ptr<DIR, DirCloser>;
 
 bool isLink(const std::string& path) {
   struct stat st {};
@@ -127,6 +128,10 @@ struct CachedListing {
   std::vector<uint8_t> kinds;
   Entries visible;  // when raw is not plain: for the root it was made for
   std::string visibleRoot;
+  // The directory stamp names, open: it is read again from its start, not opened again, while
+  // the directory's path still leads to it. Held open, the directory keeps its number even once
+  // removed, so no directory made later at its path can be taken for it.
+  DirectoryStream stream;
 
   bool plain() const { return links == 0 && aliased == 0 && !twins; }
 };
@@ -168,13 +173,13 @@ void forgetAll() {
   for (auto at = listingCache().begin(); at != listingCache().end();) at = forget(at);
 }
 
-// Reads the directory into the listing's raw entries and kinds; expected is about how many
-// entries it held before. The entries are put in order by their places, not moved about whole.
-void readListing(const std::string& directory, CachedListing& listing, std::size_t expected) {
+// Reads the directory from the stream into the listing's raw entries and kinds; expected is
+// about how many entries it held before. The entries are put in order by their places, not
+// moved about whole.
+void readListing(const std::string& directory, DIR* dir, CachedListing& listing, std::size_t expected) {
   std::vector<RawEntry> raw;
   raw.reserve(expected);
-  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
-  while (const dirent* item = dir ? readdir(dir.get()) : nullptr) {
+  while (const dirent* item = dir ? readdir(dir) : nullptr) {
     const std::string name = item->d_name;
     if (!listed(name)) continue;
     RawEntry entry = rawEntryOf(name);
@@ -354,11 +359,16 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
   CachedListing fresh;
   std::size_t entriesRead = 0;
   std::size_t heldBefore = 0;
+  DirectoryStream stream;
   if (old != cache.end()) {
     entriesRead = old->second.entriesRead;
     heldBefore = old->second.raw->size();
-    // A watch of the same directory goes on; it has noticed every change since it began.
-    if (old->second.stamp.sameDirectory(stamp)) fresh.watch = std::exchange(old->second.watch, -1);
+    // A watch of the same directory goes on; it has noticed every change since it began. So
+    // does its stream: read again from its start, it shows the directory as it is now.
+    if (old->second.stamp.sameDirectory(stamp)) {
+      fresh.watch = std::exchange(old->second.watch, -1);
+      stream = std::move(old->second.stream);
+    }
     forget(old);
   } else if (cache.size() >= cachedDirectoriesMax) {
     forgetAll();
@@ -374,7 +384,19 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   fresh.stamp = stamp;
-  readListing(directory, fresh, heldBefore + 1);
+  bool keep = true;
+  if (stream) {
+    rewinddir(stream.get());
+  } else {
+    // Kept only when it is the directory the stamp was taken of: the path may lead elsewhere by
+    // now, and the next look then finds another directory.
+    stream.reset(opendir(directory.c_str()));
+    struct stat opened {};
+    keep = stream && fstat(dirfd(stream.get()), &opened) == 0 &&
+           stamp.sameDirectory({opened.st_dev, opened.st_ino, {}});
+  }
+  readListing(directory, stream.get(), fresh, heldBefore + 1);
+  if (keep) fresh.stream = std::move(stream);
   fresh.entriesRead = entriesRead + fresh.raw->size();
   fresh.reusable = nanoseconds(now) - nanoseconds(stamp.modified) > racyWindowNanoseconds;
   return cache.insert_or_assign(directory, std::move(fresh)).first;
