@@ -93,10 +93,12 @@ RawEntry rawEntryOf(const std::string& hostName) {
 bool listed(const std::string& hostName) { return hostName != "." && hostName != ".."; }
 
 // By DOS name, then host name: the first host spelling of a name wins every time.
-bool rawBefore(const RawEntry& a, const RawEntry& b) {
-  return a.entry.dosName != b.entry.dosName ? a.entry.dosName < b.entry.dosName
-                                            : a.entry.hostName < b.entry.hostName;
+bool entryBefore(const HostEntry& a, const HostEntry& b) {
+  const int order = a.dosName.compare(b.dosName);  // one comparison tells both which and whether
+  return order != 0 ? order < 0 : a.hostName < b.hostName;
 }
+
+bool rawBefore(const RawEntry& a, const RawEntry& b) { return entryBefore(a.entry, b.entry); }
 
 constexpr uint8_t linkKind = 1;   // the entry is a symbolic link
 constexpr uint8_t aliasKind = 2;  // the entry has no 8.3 name of its own: it goes by its alias
@@ -254,9 +256,7 @@ void refreshName(CachedListing& listing, const std::string& directory, const std
   // A list handed out keeps what it showed (a search stepping through it).
   if (listing.raw.use_count() > 1) listing.raw = std::make_shared<HostEntries>(*listing.raw);
   HostEntries& raw = *listing.raw;
-  const auto before = [](const HostEntry& a, const RawEntry& b) {
-    return a.dosName != b.entry.dosName ? a.dosName < b.entry.dosName : a.hostName < b.entry.hostName;
-  };
+  const auto before = [](const HostEntry& a, const RawEntry& b) { return entryBefore(a, b.entry); };
   // A directory filled in order (a COPY of sorted names) grows at its end.
   auto at = raw.empty() || before(raw.back(), item) ? raw.end()
                                                     : std::lower_bound(raw.begin(), raw.end(), item, before);
