@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,12 +33,17 @@ uint8_t Platform::Impl::storedAttributes(const AttributePlace& place, const Host
 
 namespace {
 
-// The attribute's value: "0x" and the kept bits in hex.
+// The attribute's value: "0x" and the kept bits in lower-case hex, without leading zeros.
 struct AttributeText {
   explicit AttributeText(uint8_t attributes) {
-    std::snprintf(text, sizeof text, "0x%x", attributes & keptBits);
+    static constexpr char digits[] = "0123456789abcdef";
+    const unsigned bits = attributes & keptBits;
+    char* at = text + 2;
+    if (bits > 0xF) *at++ = digits[bits >> 4];
+    *at++ = digits[bits & 0xF];
+    *at = 0;
   }
-  char text[8];
+  char text[8] = {'0', 'x'};
 };
 
 }  // namespace

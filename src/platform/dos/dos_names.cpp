@@ -1,5 +1,6 @@
 #include "platform/dos/dos_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -66,15 +67,29 @@ void fillPart(std::string_view part, char* out, std::size_t width) {
 }  // namespace
 
 std::optional<std::string> dosNameOfHostEntry(std::string_view hostName) {
-  const auto parts = splitAtDot(hostName);
-  if (!parts) return std::nullopt;
-  if (parts->name.empty() || parts->name.size() > 8 || parts->extension.size() > 3) return std::nullopt;
-  if (parts->hasDot && parts->extension.empty()) return std::nullopt;
-  if (!validPart(parts->name, false) || !validPart(parts->extension, false)) return std::nullopt;
+  // Every name of every listing read comes here: one pass checks it and makes its upper case.
+  constexpr std::size_t longest = 12;  // "NNNNNNNN.EEE"
+  if (hostName.empty() || hostName.size() > longest) return std::nullopt;
+  std::string dosName(hostName.size(), ' ');
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t at = 0; at < hostName.size(); ++at) {
+    const char c = hostName[at];
+    if (c == '.') {
+      if (dot != std::string_view::npos) return std::nullopt;
+      dot = at;
+    } else if (!isNameChar(c)) {
+      return std::nullopt;
+    }
+    dosName[at] = upper(c);
+  }
+  const std::size_t nameLength = dot == std::string_view::npos ? hostName.size() : dot;
+  const std::size_t extensionLength = dot == std::string_view::npos ? 0 : hostName.size() - dot - 1;
+  if (nameLength == 0 || nameLength > 8 || extensionLength > 3) return std::nullopt;
+  if (dot != std::string_view::npos && extensionLength == 0) return std::nullopt;
   // A device's name, whatever its extension, reaches the device: a host file of that name could
   // be listed but never opened.
   if (deviceNamed(hostName) != DeviceKind::none) return std::nullopt;
-  return upperCase(hostName);
+  return dosName;
 }
 
 namespace {
@@ -124,8 +139,12 @@ std::optional<std::string> canonicalDosName(std::string_view component, bool all
   if (!validPart(parts->name, allowWildcards) || !validPart(parts->extension, allowWildcards)) {
     return std::nullopt;
   }
-  std::string result = upperCase(parts->name.substr(0, 8));
-  if (!parts->extension.empty()) result += "." + upperCase(parts->extension.substr(0, 3));
+  const std::string_view name = parts->name.substr(0, 8);
+  const std::string_view extension = parts->extension.substr(0, 3);
+  std::string result(name.size() + (extension.empty() ? 0 : 1 + extension.size()), '.');
+  std::transform(name.begin(), name.end(), result.begin(), upper);
+  std::transform(extension.begin(), extension.end(),
+                 result.end() - static_cast<std::ptrdiff_t>(extension.size()), upper);
   return result;
 }
 
@@ -141,7 +160,9 @@ std::string lowerCase(std::string_view text) {
   return result;
 }
 
-bool hasWildcard(std::string_view text) { return text.find_first_of("?*") != std::string_view::npos; }
+bool hasWildcard(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c == '?' || c == '*'; });
+}
 
 PaddedName paddedName(std::string_view canonical) {
   PaddedName padded;

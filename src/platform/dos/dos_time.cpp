@@ -2,6 +2,7 @@
 // file written at a DOS time shows that time again.
 #include <time.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -64,6 +65,13 @@ struct KeptMoment {
   std::string zoneNames;
 };
 
+// The zone's names as tzset left them, compared where they lie: no string is made per call.
+bool sameZoneNames(const std::string& kept) {
+  const std::size_t standard = std::strlen(tzname[0]);
+  return kept.size() == standard + 1 + std::strlen(tzname[1]) && kept.compare(0, standard, tzname[0]) == 0 &&
+         kept[standard] == '/' && kept.compare(standard + 1, std::string::npos, tzname[1]) == 0;
+}
+
 std::string zoneNames() { return std::string(tzname[0]) + "/" + tzname[1]; }
 
 KeptMoment& keptMoment() {
@@ -73,7 +81,7 @@ KeptMoment& keptMoment() {
 
 bool keptFor(const KeptMoment& kept, const host::FileStamp& stamp) {
   return kept.kept && kept.stamp.time == stamp.time && kept.stamp.date == stamp.date &&
-         kept.zoneOffset == timezone && kept.zoneHasDaylight == daylight && kept.zoneNames == zoneNames();
+         kept.zoneOffset == timezone && kept.zoneHasDaylight == daylight && sameZoneNames(kept.zoneNames);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // directory, drive assignment and canonical names.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "host/host.h"
 #include "platform/dos/canonical_paths.h"
@@ -20,19 +21,17 @@ constexpr std::size_t longestDirectory = 63;  // what 47h's 64 bytes can hold
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::vector<std::string> splitComponents(const std::string& text) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : text) {
-    if (isSeparator(c)) {
-      parts.push_back(part);
-      part.clear();
-    } else {
-      part.push_back(c);
-    }
-  }
-  parts.push_back(part);
-  return parts;
+// The place of the first separator from `at` on, or npos.
+std::size_t nextSeparator(std::string_view text, std::size_t at) {
+  while (at < text.size() && !isSeparator(text[at])) ++at;
+  return at < text.size() ? at : std::string_view::npos;
+}
+
+// The text after the last separator: the final name of a path.
+std::string_view finalComponent(std::string_view text) {
+  std::size_t start = text.size();
+  while (start > 0 && !isSeparator(text[start - 1])) --start;
+  return text.substr(start);
 }
 
 // The path as a directory: ending in a separator, so that every component is walked.
@@ -144,10 +143,13 @@ int16_t Platform::Impl::resolveDirectory(uint8_t driveNumber, const std::string&
   components = absolute ? std::vector<std::string>{} : drive.current;
   hostPath = hostPathOf(drive, components);
   if (hostPath.empty()) return fail(errorPathNotFound);
-  std::vector<std::string> parts = splitComponents(absolute ? rest.substr(1) : rest);
-  if (parts.size() == 1 && parts.front().empty()) return 0;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const std::string& part = parts[i];
+  // Every component before the last separator is a directory to walk; the rest is the final name.
+  const std::string_view text = std::string_view(rest).substr(absolute ? 1 : 0);
+  for (std::size_t at = 0;;) {
+    const std::size_t end = nextSeparator(text, at);
+    if (end == std::string_view::npos) break;
+    const std::string_view part = text.substr(at, end - at);
+    at = end + 1;
     if (part == ".") continue;
     if (part == "..") {
       if (!components.empty()) components.pop_back();  // ".." at the root stays at the root
@@ -173,13 +175,13 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
   const int16_t split = splitDrive(path, out.drive, rest);
   if (split < 0) return split;
   touchDrive(out.drive);
-  const std::string finalPart = splitComponents(rest).back();
+  const std::string_view finalPart = finalComponent(rest);
   out.device = deviceNamed(finalPart);
   if (out.device != DeviceKind::none) {
     out.deviceText = upperCase(finalPart.substr(0, finalPart.find_first_of(".:")));
     // A device is in every directory there is: the directories named before it must exist
     // ("IF EXIST DIR\NUL" tests for a directory).
-    const bool inDirectory = rest.find_first_of("\\/") != std::string::npos;
+    const bool inDirectory = nextSeparator(rest, 0) != std::string_view::npos;
     if (!inDirectory || drives[out.drive].kind != Drive::Kind::dos) return 0;
     return resolveDirectory(out.drive, rest, out.directory, out.directoryPath);
   }
@@ -193,13 +195,13 @@ int16_t Platform::Impl::resolve(const char* path, bool allowWildcards, ResolvedN
     out.directoryPath = hostPathOf(drives[out.drive], out.directory);
     return out.directoryPath.empty() ? fail(errorPathNotFound) : 0;
   }
-  const auto name = canonicalDosName(finalPart, allowWildcards);
+  auto name = canonicalDosName(finalPart, allowWildcards);
   if (!name) return fail(errorFileNotFound);
-  out.dosName = *name;
-  if (!hasWildcard(*name)) {
+  out.dosName = std::move(*name);
+  if (!hasWildcard(out.dosName)) {
     const Drive& drive = drives[out.drive];
-    if (const auto entry =
-            findEntry(out.directoryPath, {drives[drive.servedBy].root, drive.root}, *name, &out.regularFile))
+    if (const auto entry = findEntry(out.directoryPath, {drives[drive.servedBy].root, drive.root},
+                                     out.dosName, &out.regularFile))
       out.hostName = entry->hostName;
   }
   return 0;

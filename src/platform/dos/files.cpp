@@ -216,7 +216,7 @@ int16_t Platform::Impl::createNew(const ResolvedName& name, bool exclusive) {
   // link that DOS cannot see (one that leads outside the drive, or nowhere). The file made is
   // the one the handle keeps: empty and ours alone, it needs neither a second open nor a cut.
   const std::string hostName = lowerCase(name.dosName);
-  const std::string path = joinHost(name.directoryPath, hostName);
+  std::string path = joinHost(name.directoryPath, hostName);
   const int slot = freeSystemFile();
   const Drive& drive = drives[name.drive];
   UniqueFd fd = openOnDrive(drive, drives[drive.servedBy], path,
@@ -237,7 +237,7 @@ int16_t Platform::Impl::createNew(const ResolvedName& name, bool exclusive) {
   file.drive = name.drive;
   file.hostDevice = static_cast<uint64_t>(made.st_dev);
   file.hostInode = static_cast<uint64_t>(made.st_ino);
-  file.hostPath = path;
+  file.hostPath = std::move(path);
   file.hostMode = made.st_mode;
   file.written = true;
   file.readLimit = -1;

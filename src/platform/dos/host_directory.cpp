@@ -26,6 +26,7 @@ namespace {
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
+using DirectoryStream = std::unique_ptr<DIR, DirCloser>;
 
 bool isLink(const std::string& path) {
   struct stat st {};
@@ -92,10 +93,12 @@ RawEntry rawEntryOf(const std::string& hostName) {
 bool listed(const std::string& hostName) { return hostName != "." && hostName != ".."; }
 
 // By DOS name, then host name: the first host spelling of a name wins every time.
-bool rawBefore(const RawEntry& a, const RawEntry& b) {
-  return a.entry.dosName != b.entry.dosName ? a.entry.dosName < b.entry.dosName
-                                            : a.entry.hostName < b.entry.hostName;
+bool entryBefore(const HostEntry& a, const HostEntry& b) {
+  const int order = a.dosName.compare(b.dosName);  // one comparison tells both which and whether
+  return order != 0 ? order < 0 : a.hostName < b.hostName;
 }
+
+bool rawBefore(const RawEntry& a, const RawEntry& b) { return entryBefore(a.entry, b.entry); }
 
 constexpr uint8_t linkKind = 1;   // the entry is a symbolic link
 constexpr uint8_t aliasKind = 2;  // the entry has no 8.3 name of its own: it goes by its alias
@@ -127,6 +130,10 @@ struct CachedListing {
   std::vector<uint8_t> kinds;
   Entries visible;  // when raw is not plain: for the root it was made for
   std::string visibleRoot;
+  // The directory stamp names, open: it is read again from its start, not opened again, while
+  // the directory's path still leads to it. Held open, the directory keeps its number even once
+  // removed, so no directory made later at its path can be taken for it.
+  DirectoryStream stream;
 
   bool plain() const { return links == 0 && aliased == 0 && !twins; }
 };
@@ -168,13 +175,13 @@ void forgetAll() {
   for (auto at = listingCache().begin(); at != listingCache().end();) at = forget(at);
 }
 
-// Reads the directory into the listing's raw entries and kinds; expected is about how many
-// entries it held before. The entries are put in order by their places, not moved about whole.
-void readListing(const std::string& directory, CachedListing& listing, std::size_t expected) {
+// Reads the directory from the stream into the listing's raw entries and kinds; expected is
+// about how many entries it held before. The entries are put in order by their places, not
+// moved about whole.
+void readListing(const std::string& directory, DIR* dir, CachedListing& listing, std::size_t expected) {
   std::vector<RawEntry> raw;
   raw.reserve(expected);
-  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
-  while (const dirent* item = dir ? readdir(dir.get()) : nullptr) {
+  while (const dirent* item = dir ? readdir(dir) : nullptr) {
     const std::string name = item->d_name;
     if (!listed(name)) continue;
     RawEntry entry = rawEntryOf(name);
@@ -249,10 +256,10 @@ void refreshName(CachedListing& listing, const std::string& directory, const std
   // A list handed out keeps what it showed (a search stepping through it).
   if (listing.raw.use_count() > 1) listing.raw = std::make_shared<HostEntries>(*listing.raw);
   HostEntries& raw = *listing.raw;
-  const auto before = [](const HostEntry& a, const RawEntry& b) {
-    return a.dosName != b.entry.dosName ? a.dosName < b.entry.dosName : a.hostName < b.entry.hostName;
-  };
-  auto at = std::lower_bound(raw.begin(), raw.end(), item, before);
+  const auto before = [](const HostEntry& a, const RawEntry& b) { return entryBefore(a, b.entry); };
+  // A directory filled in order (a COPY of sorted names) grows at its end.
+  auto at = raw.empty() || before(raw.back(), item) ? raw.end()
+                                                    : std::lower_bound(raw.begin(), raw.end(), item, before);
   auto kind = listing.kinds.begin() + (at - raw.begin());
   if (at != raw.end() && at->hostName == hostName) {
     listing.links -= (*kind & linkKind) ? 1 : 0;
@@ -309,8 +316,10 @@ bool madeHere(const inotify_event& event, const std::string& directory, const st
 
 void applyNotices() {
   ListingCache& cache = listingCache();
-  // Notices taken per watch; few directories are watched at once, so a list serves.
-  std::vector<std::pair<int, std::size_t>> taken;
+  // Notices taken per watch; few directories are watched at once, so a list serves. It keeps its
+  // room from one call to the next: notices are read at every listing.
+  static std::vector<std::pair<int, std::size_t>> taken;
+  taken.clear();
   const auto countTaken = [&](int watch) {
     const auto at =
         std::find_if(taken.begin(), taken.end(), [&](const auto& item) { return item.first == watch; });
@@ -350,11 +359,16 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
   CachedListing fresh;
   std::size_t entriesRead = 0;
   std::size_t heldBefore = 0;
+  DirectoryStream stream;
   if (old != cache.end()) {
     entriesRead = old->second.entriesRead;
     heldBefore = old->second.raw->size();
-    // A watch of the same directory goes on; it has noticed every change since it began.
-    if (old->second.stamp.sameDirectory(stamp)) fresh.watch = std::exchange(old->second.watch, -1);
+    // A watch of the same directory goes on; it has noticed every change since it began. So
+    // does its stream: read again from its start, it shows the directory as it is now.
+    if (old->second.stamp.sameDirectory(stamp)) {
+      fresh.watch = std::exchange(old->second.watch, -1);
+      stream = std::move(old->second.stream);
+    }
     forget(old);
   } else if (cache.size() >= cachedDirectoriesMax) {
     forgetAll();
@@ -370,7 +384,19 @@ ListingCache::iterator readAfresh(const std::string& directory, const DirectoryS
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   fresh.stamp = stamp;
-  readListing(directory, fresh, heldBefore + 1);
+  bool keep = true;
+  if (stream) {
+    rewinddir(stream.get());
+  } else {
+    // Kept only when it is the directory the stamp was taken of: the path may lead elsewhere by
+    // now, and the next look then finds another directory.
+    stream.reset(opendir(directory.c_str()));
+    struct stat opened {};
+    keep = stream && fstat(dirfd(stream.get()), &opened) == 0 &&
+           stamp.sameDirectory({opened.st_dev, opened.st_ino, {}});
+  }
+  readListing(directory, stream.get(), fresh, heldBefore + 1);
+  if (keep) fresh.stream = std::move(stream);
   fresh.entriesRead = entriesRead + fresh.raw->size();
   fresh.reusable = nanoseconds(now) - nanoseconds(stamp.modified) > racyWindowNanoseconds;
   return cache.insert_or_assign(directory, std::move(fresh)).first;

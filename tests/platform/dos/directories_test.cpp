@@ -169,14 +169,23 @@ TEST_F(PlatformTest, BlanksAtTheEndOfAPathAreDropped) {
 }
 
 TEST_F(PlatformTest, HiddenAndSystemOutliveTheSessionInTheExtendedAttribute) {
-  dosWrite("f.txt", "x");
-  EXPECT_EQ(p().fileAttributes("f.txt", 1, 0x06), 0);
-  char text[16] = {};
-  const ssize_t stored = getxattr((c_ / "f.txt").c_str(), "user.DOSATTRIB", text, sizeof text - 1);
-  if (stored < 0) GTEST_SKIP() << "this file system keeps no extended attributes";
-  EXPECT_STREQ(text, "0x6");
+  // The value as Samba writes it: lower-case hex without leading zeros, one digit or two.
+  const struct {
+    const char* name;
+    uint16_t attributes;
+    const char* text;
+  } cases[] = {
+      {"none.txt", 0x00, "0x0"}, {"hs.txt", 0x06, "0x6"}, {"a.txt", 0x20, "0x20"}, {"ahs.txt", 0x26, "0x26"}};
+  for (const auto& c : cases) {
+    dosWrite(c.name, "x");
+    EXPECT_EQ(p().fileAttributes(c.name, 1, c.attributes), 0);
+    char text[16] = {};
+    const ssize_t stored = getxattr((c_ / c.name).c_str(), "user.DOSATTRIB", text, sizeof text - 1);
+    if (stored < 0) GTEST_SKIP() << "this file system keeps no extended attributes";
+    EXPECT_STREQ(text, c.text);
+  }
   start();
-  EXPECT_EQ(p().fileAttributes("f.txt", 0, 0), 0x06);
+  for (const auto& c : cases) EXPECT_EQ(p().fileAttributes(c.name, 0, 0), c.attributes) << c.name;
 }
 
 TEST_F(PlatformTest, FreeSpaceInSixteenBitFigures) {

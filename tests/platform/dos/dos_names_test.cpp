@@ -15,6 +15,7 @@ TEST(DosNames, HostNamesThatAreEightDotThreeKeepThem) {
       {"12345678.123", "12345678.123"},
       {"{}!#$.~_", "{}!#$.~_"},
       {"123456789", nullptr},
+      {"123456789.12", nullptr},
       {"a.text", nullptr},
       {"a.b.c", nullptr},
       {".profile", nullptr},

@@ -79,6 +79,16 @@ TEST_F(DosTimeTest, AStampMetAgainInAnotherZoneIsThatZonesMoment) {
   tzset();
   EXPECT_EQ(hostTimeOfStamp(stamp), central + 2 * 60 * 60) << "noon in summer is 10:00 UTC in CEST";
   EXPECT_EQ(hostTimeOfStamp(stamp), byMktime(stamp));
+  // Offsets alike, names and rules not: summer begins a week later, so on the last Sunday of
+  // March noon is still winter time there.
+  const auto lastSunday = stampOf(2024, 3, 31, 12, 0, 0);
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  const int64_t summer = hostTimeOfStamp(lastSunday);
+  setenv("TZ", "XET-1XEST,M4.1.0,M10.5.0/3", 1);
+  tzset();
+  EXPECT_EQ(hostTimeOfStamp(lastSunday), summer + 60 * 60);
+  EXPECT_EQ(hostTimeOfStamp(lastSunday), byMktime(lastSunday));
 }
 
 TEST_F(DosTimeTest, AStampGoesBackToTheSameStamp) {

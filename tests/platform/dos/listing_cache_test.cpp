@@ -132,6 +132,11 @@ TEST_P(ListingCacheTest, ADirectoryPutInPlaceOfAnotherIsReadAfresh) {
   fs::rename(c_ / "sub", c_ / "gone");
   write(c_ / "sub" / "new.txt", "n");
   EXPECT_EQ(dosNames(c_ / "sub"), (Names{"NEW.TXT"}));
+  // Removed and made again before any look: the file system may give the new directory the
+  // old one's number, and it is read all the same.
+  fs::remove_all(c_ / "sub");
+  write(c_ / "sub" / "again.txt", "a");
+  EXPECT_EQ(dosNames(c_ / "sub"), (Names{"AGAIN.TXT"}));
   fs::remove_all(c_ / "sub");
   EXPECT_EQ(dosNames(c_ / "sub"), (Names{}));
   EXPECT_EQ(dosNames(c_ / "gone"), (Names{"OLD.TXT"}));
