@@ -3,7 +3,6 @@
 // for one classification of a drive still describes it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "fs/zeb/drive.h"
@@ -11,25 +10,25 @@
 
 namespace zebsh {
 
-using EntryKey = std::array<uint8_t, 1 + zebNameLength>;
+// The twelve bytes in two words, the user byte the most significant: comparing the words
+// orders keys byte by byte, and the indexes compare keys many times whenever they are built and
+// searched.
+struct EntryKey {
+  uint64_t head = 0;  // the user byte and name bytes 0 to 6
+  uint32_t tail = 0;  // name bytes 7 to 10
+  bool operator==(const EntryKey&) const = default;
+};
 
 inline EntryKey entryKeyOf(uint8_t user, const uint8_t* name) {
   EntryKey key;
-  key[0] = user;
-  for (int i = 0; i < zebNameLength; ++i) key[1 + i] = static_cast<uint8_t>(name[i] & 0x7F);
+  key.head = user;
+  for (int i = 0; i < 7; ++i) key.head = (key.head << 8) | static_cast<uint8_t>(name[i] & 0x7F);
+  for (int i = 7; i < zebNameLength; ++i) key.tail = (key.tail << 8) | static_cast<uint8_t>(name[i] & 0x7F);
   return key;
 }
 
-// The order of keys byte by byte, as the array's own order, taken eight and four bytes at a
-// time: the indexes sort a whole directory of keys whenever they are built.
 inline bool keyBefore(const EntryKey& a, const EntryKey& b) {
-  const auto word = [](const EntryKey& key, int from, int count) {
-    uint64_t value = 0;
-    for (int i = from; i < from + count; ++i) value = (value << 8) | key[static_cast<std::size_t>(i)];
-    return value;
-  };
-  const uint64_t headA = word(a, 0, 8), headB = word(b, 0, 8);
-  return headA != headB ? headA < headB : word(a, 8, 4) < word(b, 8, 4);
+  return a.head != b.head ? a.head < b.head : a.tail < b.tail;
 }
 
 inline bool sameGeometry(const ZebDrive& a, const ZebDrive& b) {
