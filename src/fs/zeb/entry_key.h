@@ -10,25 +10,31 @@
 
 namespace zebsh {
 
-// The twelve bytes in two words, the user byte the most significant: comparing the words
+// The twelve bytes in three words, the user byte the most significant: comparing the words
 // orders keys byte by byte, and the indexes compare keys many times whenever they are built and
-// searched.
+// searched. Words of 32 bits keep the key at twelve bytes, as an index holds one per entry.
 struct EntryKey {
-  uint64_t head = 0;  // the user byte and name bytes 0 to 6
-  uint32_t tail = 0;  // name bytes 7 to 10
+  uint32_t words[3] = {};
   bool operator==(const EntryKey&) const = default;
 };
 
 inline EntryKey entryKeyOf(uint8_t user, const uint8_t* name) {
   EntryKey key;
-  key.head = user;
-  for (int i = 0; i < 7; ++i) key.head = (key.head << 8) | static_cast<uint8_t>(name[i] & 0x7F);
-  for (int i = 7; i < zebNameLength; ++i) key.tail = (key.tail << 8) | static_cast<uint8_t>(name[i] & 0x7F);
+  uint32_t word = user;
+  for (int i = 0; i < zebNameLength; ++i) {
+    word = (word << 8) | static_cast<uint8_t>(name[i] & 0x7F);
+    if (i % 4 == 2) {
+      key.words[i / 4] = word;
+      word = 0;
+    }
+  }
   return key;
 }
 
 inline bool keyBefore(const EntryKey& a, const EntryKey& b) {
-  return a.head != b.head ? a.head < b.head : a.tail < b.tail;
+  if (a.words[0] != b.words[0]) return a.words[0] < b.words[0];
+  if (a.words[1] != b.words[1]) return a.words[1] < b.words[1];
+  return a.words[2] < b.words[2];
 }
 
 inline bool sameGeometry(const ZebDrive& a, const ZebDrive& b) {

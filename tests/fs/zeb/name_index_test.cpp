@@ -29,7 +29,7 @@ using testing::writeWholeFile;
 TEST(ZebEntryKey, KeysAreOrderedByteByByte) {
   std::vector<std::array<uint8_t, 12>> keys;
   for (const uint8_t user : {0, 5, 0x7F, 0x80, 0xFF}) {
-    for (const int at : {1, 7, 8, 11}) {
+    for (const int at : {1, 3, 4, 7, 8, 11}) {
       for (const uint8_t value : {0x00, 0x20, 0x41, 0x7F}) {
         std::array<uint8_t, 12> key;
         key.fill(0x20);
