@@ -59,10 +59,12 @@ uint16_t callDiskEntry(uint16_t function, uint16_t cx, const host::IoRequest* re
 
 constexpr ErrorCode sectorNotFound = -27;
 
-// One attempt at moving the block; 0 or the ErrorCode of the failure. A block whose sectors lie
-// beyond the medium or beyond the host's 16-bit track numbers is never asked of the host.
-ErrorCode transferBlock(uint16_t function, const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
-  if (block > d.highestBlock) return sectorNotFound;
+// One attempt at moving count blocks from block on; 0 or the ErrorCode of the failure. A block
+// whose sectors lie beyond the medium or beyond the host's 16-bit track numbers is never asked
+// of the host.
+ErrorCode transferBlocks(uint16_t function, const ZebDrive& d, uint16_t block, uint16_t count,
+                         uint8_t* bytes) {
+  if (static_cast<uint32_t>(block) + count - 1 > d.highestBlock) return sectorNotFound;
   const uint32_t first = static_cast<uint32_t>(block) * d.sectorsPerBlock();
   const uint32_t track = first / d.sectorsPerTrack + d.reservedTracks;
   if (track > 0xFFFF) return sectorNotFound;
@@ -70,9 +72,13 @@ ErrorCode transferBlock(uint16_t function, const ZebDrive& d, uint16_t block, Bl
   request.sector = static_cast<uint16_t>(first % d.sectorsPerTrack);
   request.track = static_cast<uint16_t>(track);
   request.drive = static_cast<uint8_t>(d.number);
-  request.sectorCount = d.sectorsPerBlock();
-  request.buffer = buffer.bytes;
+  request.sectorCount = static_cast<uint8_t>(count * d.sectorsPerBlock());
+  request.buffer = bytes;
   return mapHostStatus(callDiskEntry(function, d.number, &request));
+}
+
+ErrorCode transferBlock(uint16_t function, const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
+  return transferBlocks(function, d, block, 1, buffer.bytes);
 }
 
 enum class Settled : uint8_t { done, ignored, abandoned };
@@ -97,6 +103,66 @@ Settled settleWithDialogue(const ZebDrive& d, uint8_t direction, ErrorCode& erro
 void forgetUnwritten(const ZebDrive& d, uint16_t block) {
   forgetBlock(d.number, block, nullptr);
   if (cache.slot(d, block) != nullptr) cache.valid[block] = false;
+}
+
+// Reads the block into buffer. answered, when given and not 0, is the error of a failed call
+// for several blocks, this one among them, that the user has answered already: the first
+// failure met here takes that answer instead of asking again, and clears it.
+void readBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer, ErrorCode* answered) {
+  if (buffer.holds(d.number, block)) return;
+  cache.adopt(d);
+  const uint16_t size = d.blockSize();
+  if (uint8_t* cached = cache.slot(d, block); cached != nullptr && cache.valid[block]) {
+    std::memcpy(buffer.bytes, cached, size);
+    buffer.setHeld(d.number, block);
+    return;
+  }
+  const bool leftOver = buffer.leftOver();
+  // The marker names the block even when the user ignores a failed read, so reading the same
+  // block again gives the same buffer without asking the disk again.
+  buffer.setHeld(d.number, block);
+  ErrorCode error = 0;
+  const auto attempt = [&] { return transferBlock(host::diskRead, d, block, buffer); };
+  Settled settled = Settled::done;
+  if (answered != nullptr && *answered != 0) {
+    error = attempt();
+    if (error != 0) {
+      settled = Settled::ignored;
+      *answered = 0;
+    }
+  } else {
+    settled = settleWithDialogue(d, directionRead, error, attempt);
+  }
+  if (settled != Settled::done) {
+    if (leftOver) std::memset(buffer.bytes, 0, size);
+    buffer.setReadIgnored(error);
+    return;
+  }
+  if (uint8_t* cached = cache.slot(d, block); cached != nullptr) {
+    std::memcpy(cached, buffer.bytes, size);
+    cache.valid[block] = true;
+  }
+}
+
+// The block through scratch, and its bytes on to into.
+void readThrough(const ZebDrive& d, uint16_t block, uint8_t* into, BlockBuffer& scratch,
+                 ErrorCode* answered) {
+  readBlock(d, block, scratch, answered);
+  std::memcpy(into, scratch.bytes, d.blockSize());
+}
+
+// How many of count blocks from block on one disk call can read straight into the caller's
+// memory: none that the directory cache covers or scratch holds (what they give comes from
+// there), all of them on the medium, and no more than a request's byte of sector count names.
+uint16_t directRun(const ZebDrive& d, uint16_t block, uint16_t count, const BlockBuffer& scratch) {
+  const auto perCall = static_cast<uint16_t>(0xFF / d.sectorsPerBlock());
+  uint16_t run = 0;
+  while (run < count && run < perCall) {
+    const auto next = static_cast<uint16_t>(block + run);
+    if (next > d.highestBlock || cache.slot(d, next) != nullptr || scratch.holds(d.number, next)) break;
+    ++run;
+  }
+  return run;
 }
 
 }  // namespace
@@ -169,26 +235,33 @@ uint16_t selectZebDrive(uint16_t drive) {
 }
 
 void readZebBlock(const ZebDrive& d, uint16_t block, BlockBuffer& buffer) {
-  if (buffer.holds(d.number, block)) return;
+  readBlock(d, block, buffer, nullptr);
+}
+
+void readZebBlocks(const ZebDrive& d, uint16_t first, uint16_t count, uint8_t* bytes, BlockBuffer& scratch) {
   cache.adopt(d);
   const uint16_t size = d.blockSize();
-  if (uint8_t* cached = cache.slot(d, block); cached != nullptr && cache.valid[block]) {
-    std::memcpy(buffer.bytes, cached, size);
-    buffer.setHeld(d.number, block);
-    return;
-  }
-  // The marker names the block even when the user ignores a failed read, so reading the same
-  // block again gives the same buffer without asking the disk again.
-  buffer.setHeld(d.number, block);
-  ErrorCode error = 0;
-  if (settleWithDialogue(d, directionRead, error,
-                         [&] { return transferBlock(host::diskRead, d, block, buffer); }) != Settled::done) {
-    buffer.setReadIgnored(error);
-    return;
-  }
-  if (uint8_t* cached = cache.slot(d, block); cached != nullptr) {
-    std::memcpy(cached, buffer.bytes, size);
-    cache.valid[block] = true;
+  for (uint16_t done = 0; done < count;) {
+    const auto block = static_cast<uint16_t>(first + done);
+    uint8_t* into = bytes + static_cast<uint32_t>(done) * size;
+    const uint16_t run = directRun(d, block, static_cast<uint16_t>(count - done), scratch);
+    if (run == 0) {
+      readThrough(d, block, into, scratch, nullptr);
+      ++done;
+      continue;
+    }
+    ErrorCode error = 0;
+    if (settleWithDialogue(d, directionRead, error, [&] {
+          return transferBlocks(host::diskRead, d, block, run, into);
+        }) != Settled::done) {
+      // Which block failed is not known: each is read alone, and the first that fails takes
+      // the answer just given.
+      ErrorCode answered = error;
+      for (uint16_t i = 0; i < run; ++i)
+        readThrough(d, static_cast<uint16_t>(block + i), into + static_cast<uint32_t>(i) * size, scratch,
+                    &answered);
+    }
+    done = static_cast<uint16_t>(done + run);
   }
 }
 

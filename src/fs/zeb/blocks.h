@@ -27,11 +27,20 @@ class BlockBuffer {
     if (!listed_) join();
     valid_ = true;
     readIgnored_ = false;
+    leftOver_ = false;
     drive_ = drive;
     block_ = block;
   }
   // The content no longer matches any block (it is being filled, or a medium changed).
   void forget() { valid_ = false; }
+  // The content is left over from other work (another file's block): it matches no block, and
+  // a read into the buffer that is ignored leaves zeros rather than those bytes. Cheaper than
+  // clearing the buffer when a file is opened, as a read that fails is rare.
+  void discard() {
+    valid_ = false;
+    leftOver_ = true;
+  }
+  bool leftOver() const { return leftOver_; }
   // The read of the block held failed and the user answered Ignore with that error: the bytes
   // are whatever the buffer held before, not the block's.
   void setReadIgnored(ErrorCode error) {
@@ -52,6 +61,7 @@ class BlockBuffer {
   bool listed_ = false;
   bool valid_ = false;
   bool readIgnored_ = false;
+  bool leftOver_ = false;
   ErrorCode ignoredError_ = 0;
   uint16_t drive_ = 0;
   uint16_t block_ = 0;
@@ -68,6 +78,16 @@ ErrorCode mapHostStatus(uint16_t result);
 // clean-up met one (then buffer.readIgnored()). A block beyond the medium cannot be read and goes through the
 // dialogue as sector not found.
 void readZebBlock(const ZebDrive& drive, uint16_t block, BlockBuffer& buffer);
+// Reads count blocks from first on, which lie side by side on the disk, straight into bytes (count
+// blocks long), in as few disk calls as a request's sector count allows: a file read in large
+// pieces costs a disk call per run of blocks instead of one per block, and no copy through a
+// block buffer. Device errors go through the same dialogue as readZebBlock's: a failed call is
+// asked about once, Retry repeats it, and after Ignore its blocks are read one by one through
+// scratch so that only the failing one gives the bytes an ignored read leaves (that failure is
+// not asked about again). Blocks that scratch or the directory cache holds, or that the host
+// cannot be asked for in one call, are read through scratch as readZebBlock reads them.
+void readZebBlocks(const ZebDrive& drive, uint16_t first, uint16_t count, uint8_t* bytes,
+                   BlockBuffer& scratch);
 // A buffer whose read of that very block was ignored is never written back: the write fails
 // with the read's error, through the same dialogue as any failed write. Clean-up writes no
 // block: buffers and cache forget it, and the work is left to the next turn's clean-up.

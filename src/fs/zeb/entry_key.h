@@ -3,7 +3,6 @@
 // for one classification of a drive still describes it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "fs/zeb/drive.h"
@@ -11,25 +10,31 @@
 
 namespace zebsh {
 
-using EntryKey = std::array<uint8_t, 1 + zebNameLength>;
+// The twelve bytes in three words, the user byte the most significant: comparing the words
+// orders keys byte by byte, and the indexes compare keys many times whenever they are built and
+// searched. Words of 32 bits keep the key at twelve bytes, as an index holds one per entry.
+struct EntryKey {
+  uint32_t words[3] = {};
+  bool operator==(const EntryKey&) const = default;
+};
 
 inline EntryKey entryKeyOf(uint8_t user, const uint8_t* name) {
   EntryKey key;
-  key[0] = user;
-  for (int i = 0; i < zebNameLength; ++i) key[1 + i] = static_cast<uint8_t>(name[i] & 0x7F);
+  uint32_t word = user;
+  for (int i = 0; i < zebNameLength; ++i) {
+    word = (word << 8) | static_cast<uint8_t>(name[i] & 0x7F);
+    if (i % 4 == 2) {
+      key.words[i / 4] = word;
+      word = 0;
+    }
+  }
   return key;
 }
 
-// The order of keys byte by byte, as the array's own order, taken eight and four bytes at a
-// time: the indexes sort a whole directory of keys whenever they are built.
 inline bool keyBefore(const EntryKey& a, const EntryKey& b) {
-  const auto word = [](const EntryKey& key, int from, int count) {
-    uint64_t value = 0;
-    for (int i = from; i < from + count; ++i) value = (value << 8) | key[static_cast<std::size_t>(i)];
-    return value;
-  };
-  const uint64_t headA = word(a, 0, 8), headB = word(b, 0, 8);
-  return headA != headB ? headA < headB : word(a, 8, 4) < word(b, 8, 4);
+  if (a.words[0] != b.words[0]) return a.words[0] < b.words[0];
+  if (a.words[1] != b.words[1]) return a.words[1] < b.words[1];
+  return a.words[2] < b.words[2];
 }
 
 inline bool sameGeometry(const ZebDrive& a, const ZebDrive& b) {

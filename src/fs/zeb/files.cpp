@@ -54,6 +54,14 @@ bool holdsFile(const ZebOpenFile& file, const ZebDrive& d, uint8_t user, const u
          sameName(fileName(file), name);
 }
 
+// The entry at place, of the extent group wanted, becomes the file's working entry.
+void holdExtent(ZebOpenFile& file, const DirectoryPlace& place, const uint8_t* entry, int32_t wanted) {
+  std::memcpy(file.entry, entry, entrySize);
+  file.entryPlace = place;
+  file.entryNew = false;
+  file.extentHeld = wanted;
+}
+
 // A fresh search for the entry of the extent, whatever entry is held now.
 bool locateExtent(ZebOpenFile& file, int32_t extent) {
   file.extentHeld = -1;
@@ -220,7 +228,14 @@ void startFile(ZebOpenFile& file, const ZebDrive& d, const uint8_t* name, int16_
   file.size = 0;
   file.position = 0;
   file.clearProgress();
-  // No byte past the drive's block size is ever read or written for this file.
+  if (mode == ZebOpenFile::reading) {
+    // Every byte read comes from the disk; only an ignored read would show what the buffer
+    // held, and the buffer clears itself for that.
+    file.data.discard();
+    return;
+  }
+  // What a partial block holds past the bytes written reaches the disk. No byte past the
+  // drive's block size is ever read or written for this file.
   std::memset(file.data.bytes, 0, d.blockSize());
   file.data.forget();
 }
@@ -332,6 +347,24 @@ FileHandle openForAppend(const ZebDrive& d, const uint8_t* name, const Directory
   return zebWriterHandle;
 }
 
+// The block that holds the byte at the position, or 0 where no entry or block holds it (a
+// damaged directory: that part of the file reads as zeros).
+uint16_t blockAt(ZebOpenFile& file, const BlockPosition& at) {
+  return loadExtent(file, at.extent) ? mapBlock(file.entry, file.drive, static_cast<uint8_t>(at.slot)) : 0;
+}
+
+// How many whole blocks from the file's position on, the first being block, lie side by side on
+// the disk and fit in room bytes and in the file.
+uint16_t wholeBlocksFrom(ZebOpenFile& file, uint16_t block, uint32_t room) {
+  const uint16_t blockSize = file.drive.blockSize();
+  const uint32_t whole = std::min(room, static_cast<uint32_t>(file.size - file.position)) / blockSize;
+  uint16_t run = 1;
+  while (run < whole && blockAt(file, positionToBlock(file.position + static_cast<int32_t>(run) * blockSize,
+                                                      file.drive)) == block + run)
+    ++run;
+  return run;
+}
+
 }  // namespace
 
 BlockPosition positionToBlock(int32_t position, const ZebDrive& d) {
@@ -353,10 +386,7 @@ bool loadExtent(ZebOpenFile& file, int32_t extent) {
   forEachMatch(name, file.drive, searchSystemFiles, file.user,
                [&](const DirectoryPlace& place, const uint8_t* entry) {
                  if ((entryExtentNumber(entry) & ~file.drive.extentMask) != wanted) return true;
-                 std::memcpy(file.entry, entry, entrySize);
-                 file.entryPlace = place;
-                 file.entryNew = false;
-                 file.extentHeld = wanted;
+                 holdExtent(file, place, entry, wanted);
                  found = true;
                  return false;
                });
@@ -380,9 +410,13 @@ FileHandle zebFileOpen(const ZebDrive& d, const char* name, uint16_t access) {
   std::memcpy(matched, entryAt(found) + entryName, sizeof matched);
   if (bits != 0) return openForAppend(d, matched, found);
   startFile(file, d, matched, ZebOpenFile::reading);
+  // The entry found is the first of the name in directory order: when it is of the first
+  // extent group, it is the one a search for that group would find.
+  const bool firstGroup = (entryExtentNumber(entryAt(found)) & ~d.extentMask) == 0;
+  if (firstGroup) holdExtent(file, found, entryAt(found), 0);
   file.size = zebFileSize(matched, d, file.user);
   file.stamp = stampAt(d, found);
-  if (loadExtent(file, 0)) file.stamp = stampAt(d, file.entryPlace);
+  if (!firstGroup && loadExtent(file, 0)) file.stamp = stampAt(d, file.entryPlace);
   return zebFileHandle;
 }
 
@@ -443,15 +477,23 @@ int32_t zebFileRead(FileHandle handle, void* buffer, uint16_t count) {
   if (file->mediumChanged) return refuseChangedMedium(*file);
   auto* out = static_cast<uint8_t*>(buffer);
   const ZebDrive& d = file->drive;
+  const uint16_t blockSize = d.blockSize();
   uint32_t done = 0;
   while (done < count && file->position >= 0 && file->position < file->size) {
     const BlockPosition at = positionToBlock(file->position, d);
     const uint32_t n =
         std::min({static_cast<uint32_t>(count - done), static_cast<uint32_t>(file->size - file->position),
-                  static_cast<uint32_t>(d.blockSize() - at.offset)});
-    // A part of the file that no entry or block holds (a damaged directory) reads as zeros.
-    const uint16_t block =
-        loadExtent(*file, at.extent) ? mapBlock(file->entry, d, static_cast<uint8_t>(at.slot)) : 0;
+                  static_cast<uint32_t>(blockSize - at.offset)});
+    const uint16_t block = blockAt(*file, at);
+    if (block != 0 && n == blockSize) {
+      // Whole blocks go to the caller straight, those that follow one another on the disk in
+      // one read.
+      const uint16_t run = wholeBlocksFrom(*file, block, count - done);
+      readZebBlocks(d, block, run, out + done, file->data);
+      file->position += static_cast<int32_t>(run) * blockSize;
+      done += static_cast<uint32_t>(run) * blockSize;
+      continue;
+    }
     if (block != 0) {
       readZebBlock(d, block, file->data);
       std::memcpy(out + done, file->data.bytes + at.offset, n);

@@ -37,6 +37,8 @@ bool build(const ZebDrive& d, std::vector<Item>& items) {
     readZebBlock(d, block, directoryBuffer());
     for (uint16_t offset = 0; offset < size; offset = static_cast<uint16_t>(offset + entrySize)) {
       const uint8_t* entry = directoryBuffer().bytes + offset;
+      // Free entries are no file's: most of a directory, and never asked for (see below).
+      if (entry[entryUser] == userFree) continue;
       items.push_back({entryKeyOf(entry[entryUser], entry + entryName),
                        {block, offset},
                        (entry[entryName + 9] & 0x80) != 0});
@@ -54,7 +56,7 @@ bool build(const ZebDrive& d, std::vector<Item>& items) {
 
 bool indexedFirstEntry(const uint8_t* name, const ZebDrive& d, uint8_t flags, uint8_t user,
                        DirectoryPlace& place, bool& found) {
-  if (hasWildcard(name)) return false;
+  if (hasWildcard(name) || user == userFree) return false;
   if (index.built && !sameGeometry(index.drive, d)) dropNameIndex();
   if (!index.built) {
     // Once the size index stands, its walk met no fault: this one meets none a walk would not.

@@ -15,7 +15,7 @@ namespace zebsh {
 // Answers a search from the start of the directory for the first entry of user whose name is
 // name (no "?" in it), system files only with searchSystemFiles in flags: true when the index
 // can tell, with found set to whether there is one and place to where. A first entry that the
-// flags pass over is left to the walk.
+// flags pass over is left to the walk, and so are free entries (the index leaves them out).
 bool indexedFirstEntry(const uint8_t* name, const ZebDrive& drive, uint8_t flags, uint8_t user,
                        DirectoryPlace& place, bool& found);
 void dropNameIndex();

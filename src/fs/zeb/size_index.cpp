@@ -43,6 +43,8 @@ bool build(const ZebDrive& d, std::vector<Item>& items) {
     readZebBlock(d, block, directoryBuffer());
     for (uint16_t offset = 0; offset < size; offset = static_cast<uint16_t>(offset + entrySize)) {
       const uint8_t* entry = directoryBuffer().bytes + offset;
+      // Free entries are no file's: most of a directory, and never asked for (see indexedTotals).
+      if (entry[entryUser] == userFree) continue;
       Item item{entryKeyOf(entry[entryUser], entry + entryName), {}, static_cast<uint16_t>(entries.size())};
       item.totals.add(entry, d);
       entries.push_back(item);
@@ -104,7 +106,7 @@ int32_t SizeTotals::size(const ZebDrive& d) const {
 }
 
 bool indexedTotals(const uint8_t* name, const ZebDrive& d, uint8_t user, SizeTotals& totals) {
-  if (hasWildcard(name)) return false;
+  if (hasWildcard(name) || user == userFree) return false;
   if (index.built && !sameGeometry(index.drive, d)) dropSizeIndex();
   const EntryKey key = entryKeyOf(user, name);
   if (!index.built) {

@@ -25,7 +25,8 @@ struct SizeTotals {
 
 // The totals of the entries of user whose name is name (bit 7 of each byte aside), when the
 // index can give them: the first question after a drop is left to a walk of the directory, the
-// second builds the index. A name holding "?" matches other names and is never answered here.
+// second builds the index. A name holding "?" matches other names and is never answered here, nor
+// a question about free entries (the index leaves them out).
 bool indexedTotals(const uint8_t* name, const ZebDrive& drive, uint8_t user, SizeTotals& totals);
 void dropSizeIndex();
 // The index stands: the whole directory of its drive was walked without a device error since

@@ -31,10 +31,10 @@ bool recentlyModified(const FileIdentity& identity) {
 
 struct ZebDiskImage::Impl {
   explicit Impl(ZebDriveOptions o)
-      : options(std::move(o)), skew(options.geometry.skewTable()), watch(options.imagePath) {}
+      : options(std::move(o)), skew(transferSkew(options.geometry)), watch(options.imagePath) {}
 
   ZebDriveOptions options;
-  std::vector<uint8_t> skew;
+  std::vector<uint8_t> skew;  // empty for a medium without skew
   // What the file holds there, as we last saw it.
   DirectoryTracks directory{options.geometry};
   DataTracks data{options.geometry};
@@ -76,6 +76,20 @@ struct ZebDiskImage::Impl {
   void forgetKept() {
     directory.forget();
     data.forget();
+    straightEnd = noStraightRead;
+  }
+
+  // Where the last read straight from the file ended. A reader that asks for runs of several
+  // blocks has its blocks read straight into its buffer: what it reads is its own, and keeping
+  // it here would cost a copy for nothing. The single block that follows such a read (the end of
+  // its file, or the start of the next) is read straight as well: reading ahead from there would
+  // read what the next run reads again.
+  static constexpr uint64_t noStraightRead = ~uint64_t{0};
+  uint64_t straightEnd = noStraightRead;
+
+  bool readStraight(const SectorRun& run) const {
+    const uint32_t block = options.geometry.blockSize;
+    return run.bytes > block || (run.bytes == block && run.fileOffset == straightEnd);
   }
 
   // The file at the path is known as it is now.
@@ -203,25 +217,25 @@ uint16_t ZebDiskImage::read(uint16_t track, uint16_t sector, uint8_t count, uint
     d.changed = true;
     return statusError(biosNotReady);
   }
-  for (const SectorRun& run : planTransfer(d.options.geometry, d.skew, track, sector, count)) {
+  const bool read = forEachRun(d.options.geometry, d.skew, track, sector, count, [&](const SectorRun& run) {
     uint8_t* into = buffer + run.bufferOffset;
-    if (d.directory.read(run, into) || d.data.read(run, into)) continue;
-    if (d.directory.covers(run)) {
-      if (!d.directory.fill(run, into, d.file)) return statusGeneralFailure;
-      continue;
-    }
-    if (d.data.covers(run)) {
-      if (!d.data.fill(run, into, d.file)) return statusGeneralFailure;
-      continue;
-    }
+    if (d.directory.read(run, into) || d.data.read(run, into)) return true;
+    if (d.directory.covers(run)) return d.directory.fill(run, into, d.file);
+    const bool straight = d.readStraight(run);
+    if (!straight && d.data.covers(run)) return d.data.fill(run, into, d.file);
     const int64_t got = d.file.readAt(run.fileOffset, into, run.bytes);
-    if (got < 0) return statusGeneralFailure;
+    if (got < 0) return false;
     // Beyond the end of a short image the medium reads as freshly formatted.
     std::fill(into + got, into + run.bytes, formattedByte);
+    if (straight) {
+      d.straightEnd = run.fileOffset + run.bytes;
+      return true;
+    }
     d.directory.keep(run.fileOffset, into, run.bytes);
     d.data.keepRead(run.fileOffset, into, run.bytes);
-  }
-  return statusOk;
+    return true;
+  });
+  return read ? statusOk : statusGeneralFailure;
 }
 
 uint16_t ZebDiskImage::write(uint16_t track, uint16_t sector, uint8_t count, const uint8_t* buffer) {

@@ -193,6 +193,110 @@ TEST_F(ZebFaults, WriteProtectedMediumIsReportedWhileOutputIsRedirected) {
   EXPECT_EQ(host.entry(0, 1), std::vector<uint8_t>(32, 0xE5));
 }
 
+// A file of user 0 named F on the blocks given, size bytes long, with entries of 16 blocks each
+// (8in-sssd: one logical extent an entry), whole records; returns its bytes.
+std::vector<uint8_t> putFile(FakeHost& host, const std::vector<uint16_t>& blocks, uint32_t size) {
+  const std::vector<uint8_t> data = patternBytes(size, 7);
+  for (std::size_t first = 0; first < blocks.size(); first += 16) {
+    const std::vector<uint16_t> map(
+        blocks.begin() + static_cast<std::ptrdiff_t>(first),
+        blocks.begin() + static_cast<std::ptrdiff_t>(std::min(first + 16, blocks.size())));
+    const uint32_t left = size - static_cast<uint32_t>(first) * 1024;
+    const auto records = static_cast<uint8_t>(std::min<uint32_t>(128, (left + 127) / 128));
+    host.putEntry(0, static_cast<uint16_t>(first / 16),
+                  makeEntry(0, "F          ", static_cast<uint8_t>(first / 16), 0, records, map, false));
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    std::vector<uint8_t> block(1024, 0xE5);
+    const std::size_t from = i * 1024;
+    std::copy(data.begin() + static_cast<std::ptrdiff_t>(from),
+              data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(from + 1024, size)),
+              block.begin());
+    host.putBlock(0, blocks[i], block);
+  }
+  return data;
+}
+
+std::vector<uint16_t> blocksFrom(uint16_t first, uint16_t count) {
+  std::vector<uint16_t> blocks(count);
+  for (uint16_t i = 0; i < count; ++i) blocks[i] = static_cast<uint16_t>(first + i);
+  return blocks;
+}
+
+TEST(ZebRuns, WholeBlocksSideBySideAreReadInOneDiskCall) {
+  struct Read {
+    uint16_t block;  // the first block of the call
+    uint8_t sectors;
+    bool operator==(const Read&) const = default;
+  };
+  const struct {
+    const char* what;
+    std::vector<uint16_t> blocks;
+    uint32_t size;
+    uint16_t chunk;
+    std::vector<Read> reads;
+  } cases[] = {
+      {"side by side", {30, 31, 32, 33}, 4096, 8192, {{30, 32}}},
+      {"a gap ends a run", {30, 31, 40, 41}, 4096, 8192, {{30, 16}, {40, 16}}},
+      {"the partial last block alone", {30, 31, 32}, 2560, 8192, {{30, 16}, {32, 8}}},
+      {"a read ends inside a run", {30, 31, 32, 33}, 4096, 3072, {{30, 24}, {33, 8}}},
+      {"pieces of blocks, block by block", {30, 31}, 2048, 100, {{30, 8}, {31, 8}}},
+      {"a run goes on into the next entry", blocksFrom(30, 17), 17 * 1024, 32768, {{30, 136}}},
+      {"at most 255 sectors a call", blocksFrom(30, 40), 40 * 1024, 40960, {{30, 248}, {61, 72}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format(), {}, false);
+    const std::vector<uint8_t> data = putFile(host, c.blocks, c.size);
+    const FileHandle h = fileOpen("A:F", 0);
+    ASSERT_EQ(h, zebFileHandle);
+    host.diskCalls.clear();
+    std::vector<uint8_t> back;
+    std::vector<uint8_t> buffer(c.chunk);
+    for (int32_t n; (n = fileRead(h, buffer.data(), c.chunk)) > 0;)
+      back.insert(back.end(), buffer.begin(), buffer.begin() + n);
+    fileClose(h);
+    EXPECT_EQ(back, data);
+    std::vector<Read> reads;
+    for (const auto& call : host.diskCalls) {
+      if (call.function == host::diskRead)
+        reads.push_back({static_cast<uint16_t>(((call.track - 2) * 26 + call.sector) / 8), call.count});
+    }
+    EXPECT_EQ(reads, c.reads);
+  }
+}
+
+// Block 30, the first of F = {30, 31, 32}, fails. The reader's buffer last held another file's
+// block: what an ignored read leaves there is zeros, never that file's bytes.
+TEST(ZebRuns, AFailedRunIsAskedAboutOnceAndOnlyItsFailingBlockIsLost) {
+  const struct {
+    int attempts;
+    const char* keys;
+    int questions;
+    bool lost;
+  } cases[] = {{-1, "i", 1, true}, {2, "rr", 2, false}, {1, "i", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FakeHost host;
+    host.addZebDrive(0, testing::sssd8Format(), {}, false);
+    std::vector<uint8_t> data = putFile(host, {30, 31, 32}, 3072);
+    host.putEntry(0, 1, makeEntry(0, "OTHER      ", 0, 0, 8, {40}, false));
+    host.putBlock(0, 40, patternBytes(1024, 9));
+    ASSERT_EQ(testing::readWholeFile("A:OTHER", 100), patternBytes(1024, 9));
+    host.addFault(0, {11, 6, false, 0x1001, c.attempts});
+    host.keys = c.keys;
+    if (c.lost) std::fill(data.begin(), data.begin() + 1024, 0);
+    EXPECT_EQ(testing::readWholeFile("A:F", 8192), data);
+    std::size_t questions = 0;
+    for (std::size_t at = 0;
+         (at = host.console().find("Data error reading drive A", at)) != std::string::npos; ++at)
+      ++questions;
+    EXPECT_EQ(questions, static_cast<std::size_t>(c.questions));
+    EXPECT_FALSE(host.keysRanOut);
+  }
+}
+
 TEST_F(ZebFaults, BlocksBeyondTheMediumGoThroughTheDialogue) {
   host.putEntry(0, 1, makeEntry(0, "WILD       ", 0, 0, 16, {242, 250}, false));
   host.keys = "i";

@@ -222,6 +222,27 @@ TEST(ZebFileHandles, FileOpenFindsTheFirstWildcardMatchAndItsStamp) {
   fileClose(h);
 }
 
+// The entry of a file's second extent ahead of its first in the directory: reading starts with
+// the first extent, by name or by a wildcard that meets the second extent's entry first.
+TEST(ZebFileHandles, AFileWhoseLaterExtentComesFirstInTheDirectoryReadsFromItsStart) {
+  FakeHost host;
+  host.addZebDrive(0, testing::sssd8Format(), {}, false);
+  std::vector<uint16_t> first;
+  for (uint16_t b = 30; b < 46; ++b) first.push_back(b);
+  host.putEntry(0, 0, testing::makeEntry(0, "F       DAT", 1, 0, 8, {50}, false));
+  host.putEntry(0, 1, testing::makeEntry(0, "F       DAT", 0, 0, 128, first, false));
+  const std::vector<uint8_t> data = patternBytes(17 * 1024, 4);
+  for (std::size_t i = 0; i < 17; ++i) {
+    const std::vector<uint8_t> block(data.begin() + static_cast<std::ptrdiff_t>(i * 1024),
+                                     data.begin() + static_cast<std::ptrdiff_t>(i * 1024 + 1024));
+    host.putBlock(0, i < 16 ? first[i] : 50, block);
+  }
+  for (const char* name : {"A:F.DAT", "A:*.DAT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(readWholeFile(name), data);
+  }
+}
+
 TEST(ZebStamps, CloseStampsTheClockOrTheGivenTime) {
   FakeHost host;
   host.addZebDrive(0, testing::sssd8Format());

@@ -2,6 +2,7 @@
 // the start of the directory finds, and nothing the disk no longer holds.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,15 @@ using testing::readWholeFile;
 using testing::searchNames;
 using testing::writeWholeFile;
 
-// The indexes order keys by comparing words of them; the order must be the keys' byte order,
-// differences in the first, a middle and the last byte and bytes above 7Fh included.
+// The indexes order keys by comparing words of them; the order must be the byte order of the
+// user and the name (attribute bits aside), differences in the first, a middle and the last
+// byte and users above 7Fh included.
 TEST(ZebEntryKey, KeysAreOrderedByteByByte) {
-  std::vector<EntryKey> keys;
+  std::vector<std::array<uint8_t, 12>> keys;
   for (const uint8_t user : {0, 5, 0x7F, 0x80, 0xFF}) {
-    for (const int at : {1, 7, 8, 11}) {
-      for (const uint8_t value : {0x00, 0x20, 0x41, 0x7F, 0xE5}) {
-        EntryKey key;
+    for (const int at : {1, 3, 4, 7, 8, 11}) {
+      for (const uint8_t value : {0x00, 0x20, 0x41, 0x7F}) {
+        std::array<uint8_t, 12> key;
         key.fill(0x20);
         key[0] = user;
         key[static_cast<std::size_t>(at)] = value;
@@ -37,8 +39,14 @@ TEST(ZebEntryKey, KeysAreOrderedByteByByte) {
       }
     }
   }
-  for (const EntryKey& a : keys) {
-    for (const EntryKey& b : keys) EXPECT_EQ(keyBefore(a, b), a < b);
+  for (const auto& a : keys) {
+    for (const auto& b : keys) {
+      uint8_t withAttribute[11];
+      std::copy(b.begin() + 1, b.end(), withAttribute);
+      withAttribute[8] |= 0x80;
+      EXPECT_EQ(keyBefore(entryKeyOf(a[0], a.data() + 1), entryKeyOf(b[0], withAttribute)), a < b);
+      EXPECT_EQ(entryKeyOf(a[0], a.data() + 1) == entryKeyOf(b[0], b.data() + 1), a == b);
+    }
   }
 }
 

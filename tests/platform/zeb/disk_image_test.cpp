@@ -489,6 +489,29 @@ TEST_F(ZebDataTracksTest, AFailedWriteLeavesNothingKeptThatTheFileNoLongerHolds)
   EXPECT_EQ(readBack(image, 8, 0, 8), held);
 }
 
+// A request of several blocks (4 KiB each on hd-4m), and the block right after it, are read
+// straight from the file and keep nothing; a block read alone elsewhere is kept with the track
+// after it. Another process's unseen writes tell which bytes came from memory.
+TEST_F(ZebDataTracksTest, RunsOfBlocksAndTheBlockAfterThemAreReadStraightFromTheFile) {
+  overwrite(10, 0, "ten", true);
+  std::filesystem::resize_file(file, at(12, 4));
+  ZebDiskImage image(driveOn(file, "hd-4m"));
+  ASSERT_EQ(image.mount(), "");
+  ASSERT_EQ(image.select(), 0);
+  // Two blocks across the track end, the last four sectors past the end of the short image.
+  EXPECT_EQ(readBack(image, 11, 24, 16), std::string(16 * 512, '\xE5'));
+  EXPECT_EQ(readBack(image, 10, 0, 16).substr(0, 3), "ten");
+  overwrite(10, 0, "TEN", true);
+  EXPECT_EQ(readBack(image, 10, 0, 8).substr(0, 3), "TEN") << "the run kept nothing";
+  overwrite(11, 0, "eleven", true);
+  EXPECT_EQ(readBack(image, 11, 0, 8), std::string(8 * 512, '\xE5')) << "read ahead with track 10";
+
+  ASSERT_EQ(readBack(image, 8, 0, 16), std::string(16 * 512, '\xE5'));
+  EXPECT_EQ(readBack(image, 8, 16, 8), std::string(8 * 512, '\xE5'));
+  overwrite(8, 24, "later", true);
+  EXPECT_EQ(readBack(image, 8, 24, 8).substr(0, 5), "later") << "nothing read ahead after the run";
+}
+
 TEST_F(ZebDataTracksTest, OnlyTheTracksReadLastAreKept) {
   ZebDiskImage image(driveOn(file, "hd-4m"));
   ASSERT_EQ(image.mount(), "");

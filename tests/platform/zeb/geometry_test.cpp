@@ -165,7 +165,15 @@ TEST(ZebGeometry, TransfersMergeContiguousSectorsOnly) {
   EXPECT_EQ(plain[0].fileOffset, (3u * 32 + 28) * 512);
   EXPECT_EQ(plain[0].bytes, 8u * 512);
 
+  // Without skew the whole request is one run, across track ends too.
+  EXPECT_TRUE(transferSkew(hd).empty());
+  const std::vector<SectorRun> whole = planTransfer(hd, transferSkew(hd), 3, 28, 70);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0].fileOffset, (3u * 32 + 28) * 512);
+  EXPECT_EQ(whole[0].bytes, 70u * 512);
+
   const ZebGeometry& sssd = *findFormat("8in-sssd");
+  EXPECT_EQ(transferSkew(sssd), sssd.skewTable());
   const std::vector<SectorRun> skewed = planTransfer(sssd, sssd.skewTable(), 2, 0, 8);
   ASSERT_EQ(skewed.size(), 8u);
   for (uint32_t i = 0; i < 8; ++i) {
