@@ -28,6 +28,7 @@ uint16_t Platform::readQueueConditional(uint8_t* block) {
 
 bool Platform::consoleTokenRefused() const { return impl_->consoleTokenRefused; }
 const std::string& Platform::queueDirectory() const { return impl_->queues.directory(); }
+void Platform::windDown() { impl_->queues.windDown(); }
 uint16_t Platform::writeQueue(uint8_t* block) { return impl_->queues.write(block); }
 
 uint16_t Platform::diskEntry(uint16_t function, uint16_t cx, uint16_t dx, const host::IoRequest* request) {

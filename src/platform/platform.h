@@ -91,6 +91,8 @@ class Platform : public host::DosServices, public host::NativeServices {
   // Another zebsh held the console token of the host directory (its queues live there).
   bool consoleTokenRefused() const;
   const std::string& queueDirectory() const;
+  // The shell has ended and the platform's end follows: what can end on its own starts ending.
+  void windDown();
 
   // --- DosServices ---
   uint8_t readKeyEcho() override;

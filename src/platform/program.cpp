@@ -50,14 +50,7 @@ DefaultImage lookAtDefaultImage(const std::string& image) {
   return result != 0 && errno == EWOULDBLOCK ? DefaultImage::mountedWritableElsewhere : DefaultImage::free;
 }
 
-int runShell(ShellStart start, PlatformConfig config, const std::string& tail, const std::string& historyFile,
-             std::unique_ptr<Clock> clock) {
-  // A terminal is shown each line as it ends; a file or pipe gets the output in large blocks.
-  const bool terminalOutput = isatty(STDOUT_FILENO) != 0;
-  auto console =
-      std::make_unique<BufferedConsole>(makeTerminalConsole(historyFile, terminalOutput), terminalOutput,
-                                        terminalOutput || BufferedConsole::watchedAsWritten(STDOUT_FILENO));
-  Platform platform(std::move(config), std::move(console), std::move(clock));
+int runOnPlatform(Platform& platform, ShellStart start, const std::string& tail) {
   for (const auto& message : platform.startMessages()) note(message);
   host::bind(&platform, &platform);
   host::bindNoteSink([](const char* text) { note(text); });
@@ -75,9 +68,29 @@ int runShell(ShellStart start, PlatformConfig config, const std::string& tail, c
     note("another zebsh holds the console of the host directory " + platform.queueDirectory() +
          "; give this one another with --host-dir DIR");
   }
-  // Before the platform goes, while its images' watches are still open: their retirement is
-  // then the child's, and closing them here is not the last reference the kernel waits on.
-  retireWatchesInBackground();
+  return code;
+}
+
+int runShell(ShellStart start, PlatformConfig config, const std::string& tail, const std::string& historyFile,
+             std::unique_ptr<Clock> clock) {
+  // A terminal is shown each line as it ends; a file or pipe gets the output in large blocks.
+  const bool terminalOutput = isatty(STDOUT_FILENO) != 0;
+  auto console =
+      std::make_unique<BufferedConsole>(makeTerminalConsole(historyFile, terminalOutput), terminalOutput,
+                                        terminalOutput || BufferedConsole::watchedAsWritten(STDOUT_FILENO));
+  int code = 0;
+  {
+    Platform platform(std::move(config), std::move(console), std::move(clock));
+    code = runOnPlatform(platform, start, tail);
+    // Each end below waits for another processor: begun side by side, they overlap. The lock's
+    // helper is bid to end first. The child that retires the watches starts before the
+    // platform goes, while its images' watches are still open: their retirement is then the
+    // child's, and closing them in the platform's end is not the last reference the kernel
+    // waits on.
+    platform.windDown();
+    startRetiringWatches();
+  }
+  finishRetiringWatches();
   return code;
 }
 

@@ -177,4 +177,10 @@ void QueueTable::letGoLingering() {
   }
 }
 
+void QueueTable::windDown() {
+  for (Queue& queue : queues_) {
+    if (queue.lock) queue.lock->windDown();
+  }
+}
+
 }  // namespace zebsh::platform

@@ -54,6 +54,8 @@ class QueueTable {
   void provide(const std::string& name, bool lingering = false);
   // Before the process waits (for the console, a pause, a dialogue): no lock lingers on.
   void letGoLingering();
+  // At the process's end: as letGoLingering, and the helpers of lingering locks are bid to end.
+  void windDown();
 
  private:
   struct Queue {

@@ -18,8 +18,7 @@ constexpr std::size_t helperStack = 64 * 1024;
 
 LingeringLock::~LingeringLock() {
   if (started_) {
-    stop_.store(true);
-    wakeHelper();
+    if (!stop_.exchange(true)) wakeHelper();
     pthread_join(helper_, nullptr);
   }
   release();
@@ -59,6 +58,12 @@ void LingeringLock::give() {
 }
 
 void LingeringLock::letGo() { release(); }
+
+void LingeringLock::windDown() {
+  release();
+  if (!started_ || stop_.exchange(true)) return;
+  wakeHelper();
+}
 
 bool LingeringLock::release() {
   int expected = lingering;

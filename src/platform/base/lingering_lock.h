@@ -36,6 +36,9 @@ class LingeringLock {
   int take(bool wait);
   void give();
   void letGo();
+  // At the process's end: lets go and bids the helper end, without waiting for it. Its end then
+  // overlaps what the process still does; the lock's own end only collects it.
+  void windDown();
 
  private:
   enum State : int { free, held, lingering, releasing };

@@ -74,7 +74,13 @@ void forgetForRetirement(int fd) {
 
 bool watchesKept() { return kept.count > 0; }
 
-void retireWatchesInBackground() {
+namespace {
+
+int readyToRead = -1;  // the read end of the child's ready pipe, while the child starts
+
+}  // namespace
+
+void startRetiringWatches() {
   if (kept.count == 0) return;
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) return;
@@ -86,12 +92,20 @@ void retireWatchesInBackground() {
   childWork.parent = getpid();
   const pid_t child = clone(retireInChild, childStack + sizeof childStack, CLONE_VM | SIGCHLD, nullptr);
   close(ready[1]);
-  char none;
   if (child > 0) {
-    while (read(ready[0], &none, 1) < 0 && errno == EINTR) {
-    }
+    readyToRead = ready[0];
+  } else {
+    close(ready[0]);
   }
-  close(ready[0]);
+}
+
+void finishRetiringWatches() {
+  if (readyToRead < 0) return;
+  char none;
+  while (read(readyToRead, &none, 1) < 0 && errno == EINTR) {
+  }
+  close(readyToRead);
+  readyToRead = -1;
 }
 
 }  // namespace zebsh::platform

@@ -18,8 +18,12 @@ bool watchesKept();
 
 // Called once the process is about to end: starts a child (sharing this process's memory, so
 // that the start copies nothing) that blocks every signal, ends with this process (SIGKILL at the
-// parent's death), closes every descriptor but the kept ones and pauses. Returns once the child holds nothing else (locks, images, standard output), so it never
-// keeps a file in use. Without a kept descriptor, or when the child cannot be started, nothing is done.
-void retireWatchesInBackground();
+// parent's death), closes every descriptor but the kept ones and pauses. Without a kept
+// descriptor, or when the child cannot be started, nothing is done.
+void startRetiringWatches();
+// Returns once the child holds nothing else (locks, images, standard output), so it never keeps
+// a file in use after this process. The child starts on another processor: what this process
+// does between the two calls (its platform's end) overlaps the child's start.
+void finishRetiringWatches();
 
 }  // namespace zebsh::platform

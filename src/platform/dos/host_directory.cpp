@@ -148,7 +148,7 @@ constexpr std::size_t cachedDirectoriesMax = 64;
 int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
 // Watches are not free: once a process has had one, its end costs a child to wait for the
-// kernel to retire them (retireWatchesInBackground), and each change costs a notice. A directory
+// kernel to retire them (startRetiringWatches), and each change costs a notice. A directory
 // is therefore watched only once reading it afresh has cost more than that, by the number of
 // entries read; then every later change is cheap. The child shares this process's memory, so it
 // costs its end little: a directory being filled by a COPY is watched after about twenty files.

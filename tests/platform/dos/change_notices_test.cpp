@@ -69,13 +69,15 @@ TEST_F(ChangeNoticesEnd, ChildKeepsOnlyTheNotices) {
   ChangeNotices notices;
   ASSERT_GE(notices.watch(root_.string()), 0);
   UniqueFd lock = lockedFile();
-  retireWatchesInBackground();
+  startRetiringWatches();
+  // The platform's end comes between the two: the lock goes with this process's own descriptor,
+  // and the child, once it holds nothing else, shares none of it.
+  lock = UniqueFd();
+  finishRetiringWatches();
 
   const std::vector<pid_t> made = children();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(descriptorsOf(made.front()), std::vector<std::string>{"anon_inode:inotify"});
-  // The lock goes with this process's own descriptor: the child shares none of it.
-  lock = UniqueFd();
   UniqueFd other(open((root_ / "image").c_str(), O_RDWR | O_CLOEXEC));
   EXPECT_EQ(flock(other.get(), LOCK_EX | LOCK_NB), 0);
 }
@@ -86,7 +88,8 @@ TEST_F(ChangeNoticesEnd, ChildKeepsTheNoticesOfAWatchedImageToo) {
   ImageWatch image((root_ / "image").string());
   for (int look = 0; look <= looksBeforeWatching && !image.watching(); ++look) image.prepareLook();
   ASSERT_TRUE(image.watching());
-  retireWatchesInBackground();
+  startRetiringWatches();
+  finishRetiringWatches();
 
   const std::vector<pid_t> made = children();
   ASSERT_EQ(made.size(), 1u);
@@ -96,7 +99,8 @@ TEST_F(ChangeNoticesEnd, ChildKeepsTheNoticesOfAWatchedImageToo) {
 
 TEST_F(ChangeNoticesEnd, NoChildWithoutAWatch) {
   ChangeNotices notices;
-  retireWatchesInBackground();
+  startRetiringWatches();
+  finishRetiringWatches();
   EXPECT_TRUE(children().empty());
 }
 
@@ -105,7 +109,8 @@ TEST_F(ChangeNoticesEnd, NoChildForNoticesThatAreGone) {
     ChangeNotices notices;
     ASSERT_GE(notices.watch(root_.string()), 0);
   }
-  retireWatchesInBackground();
+  startRetiringWatches();
+  finishRetiringWatches();
   EXPECT_TRUE(children().empty());
 }
 
