@@ -60,6 +60,15 @@ int retireInChild(void*) {
   return 0;
 }
 
+bool tieToThisProcessor() {
+  const int here = sched_getcpu();
+  if (here < 0) return false;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(here, &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
 }  // namespace
 
 void keepForRetirement(int fd) {
@@ -90,7 +99,13 @@ void startRetiringWatches() {
   std::sort(childWork.keep.begin(), childWork.keep.begin() + static_cast<std::ptrdiff_t>(childWork.count));
   childWork.ready = ready[1];
   childWork.parent = getpid();
+  // The child starts on this processor: it runs as soon as this process waits for it, where one
+  // woken elsewhere (an idle processor of a virtual machine) may keep the wait long. Only the
+  // child keeps that tie; this process gets its own processors back at once.
+  cpu_set_t own;
+  const bool tied = sched_getaffinity(0, sizeof own, &own) == 0 && tieToThisProcessor();
   const pid_t child = clone(retireInChild, childStack + sizeof childStack, CLONE_VM | SIGCHLD, nullptr);
+  if (tied) sched_setaffinity(0, sizeof own, &own);
   close(ready[1]);
   if (child > 0) {
     readyToRead = ready[0];

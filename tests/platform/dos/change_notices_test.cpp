@@ -5,6 +5,7 @@
 #include "platform/dos/change_notices.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 
@@ -69,7 +70,13 @@ TEST_F(ChangeNoticesEnd, ChildKeepsOnlyTheNotices) {
   ChangeNotices notices;
   ASSERT_GE(notices.watch(root_.string()), 0);
   UniqueFd lock = lockedFile();
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
   startRetiringWatches();
+  // The child alone starts tied to this processor: this process keeps all it had.
+  cpu_set_t after;
+  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+  EXPECT_TRUE(CPU_EQUAL(&before, &after));
   // The platform's end comes between the two: the lock goes with this process's own descriptor,
   // and the child, once it holds nothing else, shares none of it.
   lock = UniqueFd();
