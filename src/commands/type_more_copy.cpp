@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint16_t copyBufferSize = 256;
 constexpr char lineFeed = 0x0A;
-constexpr char lineEnd[] = "\r\n";
 
 // The output of one block read, its line feeds turned into CR LF, gathered into one write. It
 // is written before the next read and before a pause, so a break or an error met at either
@@ -22,6 +21,10 @@ class BlockOutput {
   void add(const char* bytes, std::size_t count) {
     std::memcpy(bytes_ + used_, bytes, count);
     used_ += count;
+  }
+  void addLineEnd() {
+    bytes_[used_++] = '\r';
+    bytes_[used_++] = '\n';
   }
   void write() {
     if (used_ == 0) return;
@@ -62,9 +65,9 @@ void copyToConsole(FileHandle handle, bool pause) {
         lineEnded = false;
       }
       if (feed == nullptr) break;
-      output.add(lineEnd, 2);
+      output.addLineEnd();
       lineEnded = true;
-      if (countLineEnd(pause)) {
+      if (pause && countLineEnd(pause)) {
         output.write();
         pauseAtFullScreen();
       }
