@@ -34,10 +34,14 @@ printf '\r%.0s' $(seq 50) >answers
 # run ARGS...: one run under callgrind, its functions appended to names (each once, in the
 # order of the runs).
 : >names
+# valgrind cannot follow the child that retires the watches at the end of a run that watched
+# (it shares the process's memory without being a thread): what the run did up to then is
+# written out just before the child starts.
 run() {
-  valgrind --tool=callgrind --demangle=no --callgrind-out-file=profile "$zebsh" "$@" \
-    <answers >/dev/null 2>&1 || true
-  grep -oE '^c?fn=\([0-9]+\) [^ ]+$' profile | sed -E 's/^c?fn=\([0-9]+\) //' >>names
+  rm -f profile profile.*
+  valgrind --tool=callgrind --demangle=no --callgrind-out-file=profile \
+    --dump-before='_ZN5zebsh8platform20startRetiringWatchesEv' "$zebsh" "$@" <answers >/dev/null 2>&1 || true
+  cat profile profile.* 2>/dev/null | grep -oE '^c?fn=\([0-9]+\) [^ ]+$' | sed -E 's/^c?fn=\([0-9]+\) //' >>names
 }
 run --drive C=c --current C /C
 run --host-dir q --drive C=c --current C /C
