@@ -14,7 +14,7 @@ const char* afterDrivePrefix(const char* path) { return (path[0] != 0 && path[1]
 // The device's index (0 con, 1 prn, 2 lpt1, 3 aux, 4 com1, 5 nul), or -1 for any other name.
 int16_t deviceIndexOf(const char* name) {
   // Every device name starts with one of these letters: most file names are ruled out at once.
-  if (std::strchr("cpaln", name[0]) == nullptr || name[0] == 0) return -1;
+  if (name[0] == 0 || std::strchr("cpaln", name[0]) == nullptr) return -1;
   int16_t row = 0;
   for (const char* device : deviceNames) {
     if (std::strcmp(name, device) == 0) return static_cast<int16_t>(row / 2);

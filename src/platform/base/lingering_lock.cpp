@@ -14,14 +14,17 @@ namespace {
 // Enough for the helper's few calls; the default would reserve megabytes to hand back at its end.
 constexpr std::size_t helperStack = 64 * 1024;
 
+// A futex call on the helper's word; a wait's timeout is a moment of the monotonic clock.
+long futex(std::atomic<uint32_t>& word, int operation, uint32_t value, const timespec* until = nullptr) {
+  return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), operation, value, until, nullptr,
+                 FUTEX_BITSET_MATCH_ANY);
+}
+
 }  // namespace
 
 LingeringLock::~LingeringLock() {
-  if (started_) {
-    if (!stop_.exchange(true)) wakeHelper();
-    pthread_join(helper_, nullptr);
-  }
-  release();
+  windDown();
+  if (started_) pthread_join(helper_, nullptr);
 }
 
 int LingeringLock::take(bool wait) {
@@ -93,29 +96,24 @@ void* LingeringLock::helperMain(void* self) {
 void LingeringLock::sleep(bool timed, uint32_t seen) {
   // A wake after the look at wakes_ changes the word, and the futex then returns at once.
   if (!timed) {
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakes_), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    futex(wakes_, FUTEX_WAIT_BITSET_PRIVATE, seen);
     return;
   }
-  // A whole period, whatever wakes come meanwhile: only the end cuts it short.
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_nsec += std::chrono::duration_cast<std::chrono::nanoseconds>(period).count();
-  deadline.tv_sec += deadline.tv_nsec / 1'000'000'000;
-  deadline.tv_nsec %= 1'000'000'000;
+  // A whole period, whatever wakes come meanwhile: only its end, or the stop, cuts it short.
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_nsec += std::chrono::duration_cast<std::chrono::nanoseconds>(period).count();
+  until.tv_sec += until.tv_nsec / 1'000'000'000;
+  until.tv_nsec %= 1'000'000'000;
   while (!stop_.load()) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long left = (deadline.tv_sec - now.tv_sec) * 1'000'000'000L + (deadline.tv_nsec - now.tv_nsec);
-    if (left <= 0) return;
-    const timespec timeout{left / 1'000'000'000L, left % 1'000'000'000L};
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakes_), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+    if (futex(wakes_, FUTEX_WAIT_BITSET_PRIVATE, seen, &until) != 0 && errno == ETIMEDOUT) return;
     seen = wakes_.load();
   }
 }
 
 void LingeringLock::wakeHelper() {
   wakes_.fetch_add(1);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakes_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  futex(wakes_, FUTEX_WAKE_BITSET_PRIVATE, 1);
 }
 
 void LingeringLock::watch() {

@@ -49,8 +49,8 @@ class LingeringLock {
   void startHelper();
   // Lets go of a lingering lock; false when it was not lingering.
   bool release();
-  // The helper's sleep: until the period ends (period true) or, without one, until woken.
-  void sleep(bool period, uint32_t seen);
+  // The helper's sleep: a whole period (timed) or, without one, until woken.
+  void sleep(bool timed, uint32_t seen);
   void wakeHelper();
 
   int fd_;

@@ -60,6 +60,8 @@ int retireInChild(void*) {
   return 0;
 }
 
+int readyToRead = -1;  // the read end of the child's ready pipe, while the child starts
+
 bool tieToThisProcessor() {
   const int here = sched_getcpu();
   if (here < 0) return false;
@@ -82,12 +84,6 @@ void forgetForRetirement(int fd) {
 }
 
 bool watchesKept() { return kept.count > 0; }
-
-namespace {
-
-int readyToRead = -1;  // the read end of the child's ready pipe, while the child starts
-
-}  // namespace
 
 void startRetiringWatches() {
   if (kept.count == 0) return;
